@@ -1,0 +1,73 @@
+#pragma once
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <cstdint>
+#include <optional>
+#include <vector>
+
+namespace vc {
+
+// One row of the IPv4 forwarding table, field for field as the client's route
+// code handles it. Addresses and masks are in network byte order.
+struct RouteRow {
+    std::uint32_t dest = 0;
+    std::uint32_t mask = 0;
+    std::uint32_t policy = 0;
+    std::uint32_t nextHop = 0;
+    std::uint32_t ifIndex = 0;
+    std::uint32_t type = 0;  // 3 = via a gateway, 4 = direct
+    std::uint32_t proto = 0; // 3 = static (net management)
+    std::uint32_t age = 0;
+    std::uint32_t nextHopAS = 0;
+    std::int32_t metric[5] = {-1, -1, -1, -1, -1};
+    bool operator==(const RouteRow&) const = default;
+};
+
+struct AddressRow {
+    std::uint32_t addr = 0; // network byte order
+    std::uint32_t ifIndex = 0;
+    std::uint32_t mask = 0; // network byte order
+    bool operator==(const AddressRow&) const = default;
+};
+
+struct NeighbourRow {
+    std::uint32_t ifIndex = 0;
+    QByteArray physAddr;
+    std::uint32_t addr = 0; // network byte order
+    std::uint32_t type = 0; // 3 = dynamic, 4 = static
+    bool operator==(const NeighbourRow&) const = default;
+};
+
+struct AdapterAddress {
+    QString address; // dotted
+    QString mask;    // dotted
+    bool operator==(const AdapterAddress&) const = default;
+};
+
+struct AdapterInfo {
+    QString name; // stable identifier; the DNS settings are stored under it
+    QString description;
+    std::uint32_t index = 0;
+    QByteArray mac;
+    QList<AdapterAddress> addresses;
+    QString gateway; // first gateway, dotted; empty when none
+    bool operator==(const AdapterInfo&) const = default;
+};
+
+// The machine's IPv4 routing state. A table that cannot be read is nullopt;
+// an empty table is an empty vector.
+class RouteTable {
+public:
+    virtual ~RouteTable() = default;
+    // Sorted by destination (ascending, as numbers), so a default route comes first.
+    virtual std::optional<std::vector<RouteRow>> routes() const = 0;
+    virtual std::optional<std::vector<AddressRow>> addresses() const = 0;
+    virtual std::optional<std::vector<NeighbourRow>> neighbours() const = 0;
+    virtual std::vector<AdapterInfo> adapters() const = 0;
+    virtual bool addRoute(const RouteRow& row) = 0;
+    virtual bool deleteRoute(const RouteRow& row) = 0;
+};
+
+} // namespace vc

@@ -1,0 +1,37 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+
+namespace vc {
+
+struct FormField {
+    QString name;
+    QString value;
+};
+
+struct HttpReply {
+    QString text;        // decoded body; empty on failure
+    bool failed = false; // transport failure, time-out, HTTP error status or redirect
+};
+
+// Process-wide request settings, taken from the deployment configuration at start.
+struct HttpSettings {
+    QString codePage = QStringLiteral("GBK");
+    int connectTimeoutCapMs = 21000;
+    qint64 maxReplyBytes = 16 * 1024 * 1024;
+};
+void setHttpSettings(const HttpSettings& settings);
+HttpSettings httpSettings();
+
+// One form POST on a fresh client. Values are percent-encoded; fields keep their
+// order. The read time-out is the longest silence allowed once the request is sent.
+HttpReply httpPostForm(const QString& address, const QList<FormField>& fields, int readTimeoutMs);
+
+// One GET on a fresh client, following redirects; empty text on any failure.
+QString httpGetText(const QString& address);
+
+// Percent-encodes one query or form value (letters, digits and "-._~" stay as they are).
+QString percentEncode(const QString& value);
+
+} // namespace vc
