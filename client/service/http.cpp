@@ -1,16 +1,263 @@
 #include "client/service/http.h"
 
-// Placeholder until the libcurl client lands.
+#include "client/common/codepage.h"
+
+#include <QUrl>
+#include <algorithm>
+#include <chrono>
+#include <curl/curl.h>
+#include <memory>
+#include <mutex>
+
 namespace vc {
 
 namespace {
+
+using Clock = std::chrono::steady_clock;
+
+std::mutex g_settingsMutex;
 HttpSettings g_settings;
+
+struct CurlEasyDeleter {
+    void operator()(CURL* h) const { curl_easy_cleanup(h); }
+};
+using CurlEasy = std::unique_ptr<CURL, CurlEasyDeleter>;
+
+struct CurlMultiDeleter {
+    void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+};
+using CurlMulti = std::unique_ptr<CURLM, CurlMultiDeleter>;
+
+struct CurlSlistDeleter {
+    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+};
+using CurlSlist = std::unique_ptr<curl_slist, CurlSlistDeleter>;
+
+// Keeps an easy handle attached to its multi handle for the length of one transfer.
+class MultiAttachment {
+public:
+    MultiAttachment(CURLM* multi, CURL* easy) : multi_(multi), easy_(easy) {
+        attached_ = curl_multi_add_handle(multi_, easy_) == CURLM_OK;
+    }
+    ~MultiAttachment() {
+        if (attached_)
+            curl_multi_remove_handle(multi_, easy_);
+    }
+    MultiAttachment(const MultiAttachment&) = delete;
+    MultiAttachment& operator=(const MultiAttachment&) = delete;
+    bool attached() const { return attached_; }
+
+private:
+    CURLM* multi_;
+    CURL* easy_;
+    bool attached_ = false;
+};
+
+bool curlReady() {
+    static std::once_flag once;
+    static bool ok = false;
+    std::call_once(once, [] { ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
+    return ok;
 }
 
-void setHttpSettings(const HttpSettings& settings) { g_settings = settings; }
-HttpSettings httpSettings() { return g_settings; }
-HttpReply httpPostForm(const QString&, const QList<FormField>&, int) { return {QString(), true}; }
-QString httpGetText(const QString&) { return {}; }
-QString percentEncode(const QString& value) { return value; }
+// State the callbacks share with the transfer loop; all on the requesting thread.
+struct Transfer {
+    QByteArray body;
+    qint64 maxBytes = 0;
+    bool connected = false;
+    Clock::time_point lastActivity;
+    curl_off_t uploaded = 0;
+};
+
+size_t onBody(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    t->lastActivity = Clock::now();
+    if (t->body.size() + static_cast<qint64>(n) > t->maxBytes)
+        return 0; // any short count makes libcurl fail the transfer
+    t->body.append(data, static_cast<qsizetype>(n));
+    return n;
+}
+
+size_t onHeader(char*, size_t size, size_t count, void* user) {
+    static_cast<Transfer*>(user)->lastActivity = Clock::now();
+    return size * count;
+}
+
+// Called once a connection stands, right before each request (also after a redirect):
+// the read time-out counts from here.
+int onConnected(void* user, char*, char*, int, int) {
+    auto* t = static_cast<Transfer*>(user);
+    t->connected = true;
+    t->lastActivity = Clock::now();
+    return CURL_PREREQFUNC_OK;
+}
+
+int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow) {
+    auto* t = static_cast<Transfer*>(user);
+    if (ulnow != t->uploaded) {
+        t->uploaded = ulnow;
+        t->lastActivity = Clock::now();
+    }
+    return 0;
+}
+
+struct Request {
+    QString address;
+    int readTimeoutMs = kPostReadTimeoutMs;
+    bool post = false;
+    QByteArray postBody;
+};
+
+// Runs one request on a fresh handle. A per-request multi handle drives it so the
+// loop can wake exactly when the allowed silence runs out.
+HttpReply perform(const Request& req) {
+    const HttpReply failed{QString(), true};
+    if (!req.address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) || !curlReady())
+        return failed;
+    const HttpSettings settings = httpSettings();
+    const int readTimeoutMs = std::max(1, req.readTimeoutMs);
+
+    CurlEasy easy(curl_easy_init());
+    CurlMulti multi(curl_multi_init());
+    if (!easy || !multi)
+        return failed;
+    CURL* h = easy.get();
+
+    Transfer t;
+    t.maxBytes = std::max<qint64>(0, settings.maxReplyBytes);
+
+    const QByteArray url = req.address.toUtf8();
+    curl_easy_setopt(h, CURLOPT_URL, url.constData());
+    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http");
+    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http");
+    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    // Service traffic never goes through a proxy taken from the environment.
+    curl_easy_setopt(h, CURLOPT_PROXY, "");
+    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
+                     static_cast<long>(std::max(1, settings.connectTimeoutCapMs)));
+    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(httpTotalTimeoutMs(readTimeoutMs)));
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.maxBytes));
+    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
+    curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
+    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
+    curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
+    curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, onConnected);
+    curl_easy_setopt(h, CURLOPT_PREREQDATA, &t);
+    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+
+    CurlSlist headers;
+    auto addHeader = [&headers](const char* line) {
+        curl_slist* grown = curl_slist_append(headers.get(), line);
+        if (grown) {
+            (void)headers.release();
+            headers.reset(grown);
+        }
+        return grown != nullptr;
+    };
+    if (req.post) {
+        if (!addHeader("Accept: text/html, */*") ||
+            !addHeader("Content-Type: application/x-www-form-urlencoded") || !addHeader("Expect:"))
+            return failed;
+        curl_easy_setopt(h, CURLOPT_USERAGENT, "vcwin/" VC_VERSION);
+        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
+                         static_cast<curl_off_t>(req.postBody.size()));
+        curl_easy_setopt(h, CURLOPT_COPYPOSTFIELDS, req.postBody.constData());
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+    } else {
+        curl_easy_setopt(h, CURLOPT_USERAGENT, "iisuser_class");
+        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+        curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
+    }
+    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+
+    MultiAttachment attachment(multi.get(), h);
+    if (!attachment.attached())
+        return failed;
+
+    const auto readTimeout = std::chrono::milliseconds(readTimeoutMs);
+    int running = 1;
+    while (true) {
+        if (curl_multi_perform(multi.get(), &running) != CURLM_OK)
+            return failed;
+        if (running == 0)
+            break;
+        int waitMs = 1000;
+        if (t.connected) {
+            const auto silent = Clock::now() - t.lastActivity;
+            if (silent >= readTimeout)
+                return failed;
+            const auto left =
+                std::chrono::ceil<std::chrono::milliseconds>(readTimeout - silent).count();
+            waitMs = static_cast<int>(std::min<std::chrono::milliseconds::rep>(waitMs, left));
+        }
+        // libcurl shortens the wait for its own connect and total time-outs.
+        if (curl_multi_poll(multi.get(), nullptr, 0, waitMs, nullptr) != CURLM_OK)
+            return failed;
+    }
+
+    int queued = 0;
+    CURLcode result = CURLE_FAILED_INIT;
+    while (CURLMsg* msg = curl_multi_info_read(multi.get(), &queued)) {
+        if (msg->msg == CURLMSG_DONE && msg->easy_handle == h)
+            result = msg->data.result;
+    }
+    long status = 0;
+    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+    // Redirects that were not followed and error statuses both count as failure.
+    if (result != CURLE_OK || status < 200 || status >= 300)
+        return failed;
+    return {decodeCodePage(t.body, settings.codePage), false};
+}
+
+} // namespace
+
+void setHttpSettings(const HttpSettings& settings) {
+    std::lock_guard lock(g_settingsMutex);
+    g_settings = settings;
+}
+
+HttpSettings httpSettings() {
+    std::lock_guard lock(g_settingsMutex);
+    return g_settings;
+}
+
+qint64 httpTotalTimeoutMs(int readTimeoutMs) {
+    return static_cast<qint64>(std::max(1, httpSettings().connectTimeoutCapMs)) +
+           4 * static_cast<qint64>(std::max(1, readTimeoutMs));
+}
+
+HttpReply httpPostForm(const QString& address, const QList<FormField>& fields, int readTimeoutMs) {
+    Request req;
+    req.address = address;
+    req.readTimeoutMs = readTimeoutMs;
+    req.post = true;
+    for (const FormField& f : fields) {
+        if (!req.postBody.isEmpty())
+            req.postBody += '&';
+        req.postBody += percentEncode(f.name).toLatin1();
+        req.postBody += '=';
+        req.postBody += percentEncode(f.value).toLatin1();
+    }
+    return perform(req);
+}
+
+QString httpGetText(const QString& address) {
+    return httpGetText(address, kGetReadTimeoutMs);
+}
+
+QString httpGetText(const QString& address, int readTimeoutMs) {
+    Request req;
+    req.address = address;
+    req.readTimeoutMs = readTimeoutMs;
+    return perform(req).text;
+}
+
+QString percentEncode(const QString& value) {
+    return QString::fromLatin1(QUrl::toPercentEncoding(value));
+}
 
 } // namespace vc

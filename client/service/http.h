@@ -5,6 +5,11 @@
 
 namespace vc {
 
+// Read time-outs the callers use: every form POST, the connect check, every GET.
+inline constexpr int kPostReadTimeoutMs = 2000;
+inline constexpr int kConnectCheckReadTimeoutMs = 4000;
+inline constexpr int kGetReadTimeoutMs = 30000;
+
 struct FormField {
     QString name;
     QString value;
@@ -30,6 +35,11 @@ HttpReply httpPostForm(const QString& address, const QList<FormField>& fields, i
 
 // One GET on a fresh client, following redirects; empty text on any failure.
 QString httpGetText(const QString& address);
+// The same with another read time-out (tests use short ones).
+QString httpGetText(const QString& address, int readTimeoutMs);
+
+// Time bound of a whole request: connect cap plus four read time-outs.
+qint64 httpTotalTimeoutMs(int readTimeoutMs);
 
 // Percent-encodes one query or form value (letters, digits and "-._~" stay as they are).
 QString percentEncode(const QString& value);
