@@ -17,7 +17,7 @@ struct RouteRow {
     std::uint32_t policy = 0;
     std::uint32_t nextHop = 0;
     std::uint32_t ifIndex = 0;
-    std::uint32_t type = 0;  // 3 = via a gateway, 4 = direct
+    std::uint32_t type = 0;  // 3 = direct (on-link), 4 = via a gateway
     std::uint32_t proto = 0; // 3 = static (net management)
     std::uint32_t age = 0;
     std::uint32_t nextHopAS = 0;
@@ -61,7 +61,8 @@ struct AdapterInfo {
 class RouteTable {
 public:
     virtual ~RouteTable() = default;
-    // Sorted by destination (ascending, as numbers), so a default route comes first.
+    // Sorted by destination (ascending, as numbers), then protocol, policy and next hop,
+    // so a default route comes first.
     virtual std::optional<std::vector<RouteRow>> routes() const = 0;
     virtual std::optional<std::vector<AddressRow>> addresses() const = 0;
     virtual std::optional<std::vector<NeighbourRow>> neighbours() const = 0;

@@ -1,0 +1,105 @@
+#include "client/platform/linux/linuxshell.h"
+#include "client/platform/sim/simhotkey.h"
+#include "client/platform/sim/simicmp.h"
+#include "client/platform/sim/simshell.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(LinuxShell, OpensOnlyWebAddressesAndExistingFilesWithoutAShell) {
+    QTemporaryDir dir;
+    const QString file = dir.path() + QStringLiteral("/page with space.html");
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    QStringList launched;
+    vc::LinuxShell shell([&](const QString& program, const QStringList& args) {
+        EXPECT_EQ(program, QStringLiteral("xdg-open"));
+        EXPECT_EQ(args.size(), 1);
+        launched << args.value(0);
+        return true;
+    });
+    struct Case {
+        QString target;
+        QString argument; // empty = refused
+    } cases[] = {
+        {"http://127.0.0.1:8000/pay.php?u=a&b=c", "http://127.0.0.1:8000/pay.php?u=a&b=c"},
+        {"HTTPS://example.invalid/x", "https://example.invalid/x"},
+        {file, file},
+        {QUrl::fromLocalFile(file).toString(), file},
+        {"http:///nohost", {}},
+        {"ftp://127.0.0.1/x", {}},
+        {"javascript:alert(1)", {}},
+        {"file:///no/such/file", {}},
+        {dir.path(), {}}, // a folder is not a file
+        {"--help", {}},
+        {"; rm -rf ~", {}},
+        {{}, {}},
+    };
+    for (const auto& tc : cases) {
+        launched.clear();
+        EXPECT_EQ(shell.open(tc.target), !tc.argument.isEmpty()) << qPrintable(tc.target);
+        EXPECT_EQ(launched, tc.argument.isEmpty() ? QStringList() : QStringList{tc.argument})
+            << qPrintable(tc.target);
+    }
+    vc::SimShell sim;
+    EXPECT_TRUE(sim.open(QStringLiteral("https://127.0.0.1/")));
+    EXPECT_FALSE(sim.open(QStringLiteral("mailto:x@y")));
+    EXPECT_EQ(sim.opened(), QStringList{QStringLiteral("https://127.0.0.1/")});
+    EXPECT_EQ(sim.refused(), QStringList{QStringLiteral("mailto:x@y")});
+}
+
+TEST(SimIcmp, AnswersLoopbackScriptedHostsAndTimesOutTheRest) {
+    vc::SimIcmp icmp;
+    icmp.setRtt(QStringLiteral("127.0.0.7"), 42);
+    icmp.setRtt(QStringLiteral("10.1.1.1"), 300);
+    icmp.setTimeout(QStringLiteral("127.0.0.8"));
+    icmp.setAddress(QStringLiteral("line.example"), QStringLiteral("127.0.0.7"));
+    struct Case {
+        const char* host;
+        bool ok;
+        std::uint32_t rtt;
+        const char* address;
+    } cases[] = {
+        {"127.0.0.1", true, 1, "127.0.0.1"},  {"localhost", true, 1, "127.0.0.1"},
+        {"127.0.0.7", true, 42, "127.0.0.7"}, {"line.example", true, 42, "127.0.0.7"},
+        {"127.0.0.8", false, 0, "127.0.0.8"}, {"10.1.1.1", false, 0, "10.1.1.1"}, // rtt > time-out
+        {"8.8.8.8", false, 0, "8.8.8.8"},     {"no.such.name", false, 0, ""},
+    };
+    for (const auto& tc : cases) {
+        const auto r = icmp.echo(QString::fromLatin1(tc.host), 32, 128, 200);
+        EXPECT_EQ(r.ok, tc.ok) << tc.host;
+        EXPECT_EQ(r.rttMs, tc.rtt) << tc.host;
+        EXPECT_EQ(r.address, QString::fromLatin1(tc.address)) << tc.host;
+        EXPECT_EQ(r.error.isEmpty(), tc.ok) << tc.host;
+    }
+    EXPECT_TRUE(icmp.echo(QStringLiteral("10.1.1.1"), 32, 128, 1000).ok);
+    EXPECT_EQ(icmp.echoCount(QStringLiteral("10.1.1.1")), 2);
+    EXPECT_FALSE(icmp.echo(QStringLiteral("127.0.0.1"), -1, 128, 200).ok);
+}
+
+TEST(SimHotKey, RegistersKnownFreeKeysAndTriggersTheHandler) {
+    vc::SimHotKey keys;
+    std::vector<int> fired;
+    keys.setHandler([&](int id) { fired.push_back(id); });
+    keys.setTakenKeys({QStringLiteral("F9")});
+    EXPECT_TRUE(keys.registerKey(1, QStringLiteral("F6")));
+    EXPECT_FALSE(keys.registerKey(2, QStringLiteral("f6"))) << "held under another id";
+    EXPECT_FALSE(keys.registerKey(2, QStringLiteral("F9"))) << "held by another program";
+    EXPECT_FALSE(keys.registerKey(2, QStringLiteral("Banana")));
+    EXPECT_TRUE(keys.registerKey(1, QStringLiteral("HOME"))) << "same id moves to a new key";
+    EXPECT_TRUE(keys.trigger(1));
+    EXPECT_FALSE(keys.trigger(2));
+    keys.unregisterKey(1);
+    EXPECT_FALSE(keys.trigger(1));
+    EXPECT_EQ(fired, std::vector<int>{1});
+    EXPECT_TRUE(keys.registered().empty());
+}
+
+} // namespace
