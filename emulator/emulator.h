@@ -1,0 +1,120 @@
+#pragma once
+
+#include "emulator/httpserver.h"
+#include "emulator/scenario.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QJsonValue>
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <atomic>
+#include <functional>
+#include <map>
+#include <memory>
+#include <mutex>
+
+namespace vcemu {
+
+struct RecordedField {
+    QString name;  // decoded
+    QString raw;   // value as sent, still percent-encoded
+    QString value; // decoded: UTF-8 when valid, else the scenario's code page
+};
+
+struct RecordedRequest {
+    qint64 seq = 0;
+    QDateTime time; // when the request was read
+    QString role;
+    QString method;
+    QString path;
+    QString query; // undecoded, as sent
+    QList<RecordedField> queryItems;
+    QList<QPair<QString, QString>> headers; // in the order sent
+    QByteArray body;
+    QList<RecordedField> fields; // form fields of the body, in order
+    int status = 0;              // status sent (0 when a hang never answered)
+    bool refused = false;        // a code did not match: answered as the service refuses
+    QString fault;               // fault applied, empty when none
+    QStringList notes;           // what the emulator found odd about the request
+
+    QString field(const QString& name) const;
+    QString queryItem(const QString& name) const;
+    QString header(const QString& name) const; // case-insensitive
+    QStringList fieldNames() const;
+    QStringList headerNames() const;
+};
+
+// The service on loopback: one listener per host role of the scenario. Answers
+// the login endpoints from the scenario, records every request and injects
+// faults. All members are safe to call from any thread, except that start() and
+// stop() belong to the thread that owns the object.
+//
+// Refused requests (a `checkcode` or `viewstr` that does not match the service's
+// own derivation, a wrong method) get what the service sends then: {"id":"0"} from
+// JSON endpoints and an empty body from the line lists, with status 200.
+class Emulator {
+public:
+    Emulator();
+    ~Emulator();
+    Emulator(const Emulator&) = delete;
+    Emulator& operator=(const Emulator&) = delete;
+
+    bool loadScenario(const QByteArray& json, QString* error = nullptr);
+    bool loadScenarioFile(const QString& path, QString* error = nullptr);
+    // Every role on a free port (same addresses); call before start().
+    void useEphemeralPorts();
+
+    bool start(QString* reason = nullptr);
+    // Prompt even while replies hang or drip.
+    void stop();
+    bool isRunning() const;
+
+    // "127.0.0.x:port" of a role (the bound port once started); empty for a role
+    // the scenario does not have.
+    QString authority(const QString& role) const;
+    // "http://" + authority(role) + path.
+    QString url(const QString& role, const QString& path) const;
+    // Roles of the scenario, in binding order.
+    QStringList roles() const;
+
+    QList<RecordedRequest> requests() const;
+    QList<RecordedRequest> requests(const QString& path) const;
+    void clearRequests();
+
+    // A fault for one endpoint path, on every role or only `role`; replaces an
+    // earlier fault of the same path and role.
+    void setFault(const QString& path, const Fault& fault, const QString& role = {});
+    void clearFault(const QString& path, const QString& role = {});
+    void clearFaults();
+
+    // Run-time switches. Host changes take effect at the next start().
+    Scenario scenario() const;
+    // Applies the edit only when the result is still a valid scenario.
+    bool editScenario(const std::function<void(Scenario&)>& edit, QString* error = nullptr);
+    // Adds the account or replaces the one of the same user.
+    void setAccount(const Account& account);
+    // Sets one user-check answer field; QJsonValue::Undefined removes it, null is
+    // sent as null.
+    bool setAccountField(const QString& user, const QString& key, const QJsonValue& value);
+    // Sets one configuration reply key; QJsonValue::Undefined removes it.
+    void setConfigValue(const QString& key, const QJsonValue& value);
+
+private:
+    HttpResponse handle(const QString& role, const HttpRequest& req);
+    HttpResponse control(const HttpRequest& req);
+    QString substituteLocked(const QString& text) const;
+    QString authorityLocked(const QString& role) const;
+
+    mutable std::mutex mutex_;
+    Scenario scenario_;
+    std::map<QString, QString> bound_; // role -> authority while running
+    QList<RecordedRequest> records_;
+    qint64 nextSeq_ = 1;
+    std::unique_ptr<HttpServer> server_; // touched by start() and stop() only
+    std::atomic<bool> running_{false};
+};
+
+} // namespace vcemu
