@@ -9,6 +9,7 @@
 #include <QJsonObject>
 #include <QRegularExpression>
 #include <QStringDecoder>
+#include <QUrl>
 
 namespace vcemu {
 
@@ -268,6 +269,37 @@ HttpResponse controlOk() {
     return controlReply(200, {{QStringLiteral("ok"), true}});
 }
 
+const QString kClientPages = QStringLiteral("/api/pc/vcnetclient2112/");
+
+// The configuration keys that name pages, and whether the page is a game page.
+const QList<QPair<QString, bool>>& pageKeys() {
+    static const QList<QPair<QString, bool>> keys{
+        {QStringLiteral("gamewebpre"), true},   {QStringLiteral("gamewebpage"), true},
+        {QStringLiteral("gamewebpage2"), true}, {QStringLiteral("downwebsite"), false},
+        {QStringLiteral("leftbtn1url"), false}, {QStringLiteral("leftbtn2url"), false},
+        {QStringLiteral("leftbtn3url"), false}, {QStringLiteral("leftbtn4url"), false},
+    };
+    return keys;
+}
+
+// The login window's placeholder uses the same colours, so a loaded banner does not flash.
+QString page(const QString& codePage, const QString& title, const QString& body) {
+    return QStringLiteral(
+               "<!DOCTYPE html>\n<html><head><meta charset=\"%1\"><title>%2</title></head>\n"
+               "<body style=\"margin:0;background:#353b4a;color:#ffffff;"
+               "font:14px sans-serif\">\n%3\n</body></html>\n")
+        .arg(codePage.toHtmlEscaped(), title.toHtmlEscaped(), body);
+}
+
+QString gamePage(const QString& codePage, const QString& key, const QString& user) {
+    return page(codePage, QStringLiteral("游戏"),
+                QStringLiteral("<input id=\"vccheck\" type=\"hidden\" value=\"2022\">\n"
+                               "<h3>热门游戏 (%1)</h3>\n<p>%2</p>")
+                    .arg(key.toHtmlEscaped(),
+                         user.isEmpty() ? QStringLiteral("vcemu")
+                                        : QStringLiteral("用户 ") + user.toHtmlEscaped()));
+}
+
 const char kControlHelp[] =
     "vcemu control, on every role:\n"
     "  GET  /__vcemu/requests            recorded requests as JSON\n"
@@ -478,6 +510,56 @@ void Emulator::setConfigValue(const QString& key, const QJsonValue& value) {
         scenario_.config.insert(key, value);
 }
 
+QJsonObject Emulator::configForLocked(const QString& user) const {
+    QJsonObject config = scenario_.config;
+    if (const Account* a = scenario_.account(user)) {
+        for (auto it = a->config.begin(); it != a->config.end(); ++it)
+            config.insert(it.key(), it.value());
+        for (const QString& key : a->configRemove)
+            config.remove(key);
+    }
+    return config;
+}
+
+std::optional<QString> Emulator::pageLocked(const QString& role, RecordedRequest& rec) const {
+    const QString& codePage = scenario_.codePage;
+    if (role == QLatin1String("web") && rec.path.startsWith(kClientPages)) {
+        const QString name = rec.path.mid(kClientPages.size());
+        if (name == QLatin1String("top.htm") || name == QLatin1String("maintop.htm"))
+            return page(codePage, QStringLiteral("Velocor加速器"),
+                        QStringLiteral("<div id=\"banner\" style=\"text-align:center;"
+                                       "line-height:60px;font-size:18px\">Velocor加速器 &middot; "
+                                       "%1</div>")
+                            .arg(name == QLatin1String("top.htm")
+                                     ? QStringLiteral("欢迎登录")
+                                     : QStringLiteral("畅玩全球游戏")));
+        if (name == QLatin1String("service.htm"))
+            return page(codePage, QStringLiteral("用户协议"), QStringLiteral("<h3>用户协议</h3>"));
+        if (name == QLatin1String("privacy.htm"))
+            return page(codePage, QStringLiteral("隐私政策"), QStringLiteral("<h3>隐私政策</h3>"));
+    }
+    // Pages named by the configuration; the game pages carry the user in their query.
+    const QString user = rec.queryItem(QStringLiteral("userid"));
+    const QJsonObject config = configForLocked(user);
+    const QString here = authorityLocked(role);
+    for (const auto& [key, game] : pageKeys()) {
+        const QUrl url(substituteLocked(config.value(key).toString()));
+        if (!url.isValid() || url.scheme() != QLatin1String("http") || url.authority() != here ||
+            url.path() != rec.path)
+            continue;
+        if (game && !rec.queryItems.isEmpty()) {
+            expectNames(rec.queryItems, {QStringLiteral("userid"), QStringLiteral("checkcode")},
+                        QStringLiteral("query"), rec.notes);
+            const QString code = rec.queryItem(QStringLiteral("checkcode"));
+            if (code != expectedCheckCode(user))
+                rec.notes << QStringLiteral("checkcode \"%1\" does not match \"%2\"")
+                                 .arg(code, expectedCheckCode(user));
+        }
+        return game ? gamePage(codePage, key, user) : page(codePage, key, key.toHtmlEscaped());
+    }
+    return std::nullopt;
+}
+
 QString Emulator::substituteLocked(const QString& text) const {
     if (!text.contains(QStringLiteral("${")))
         return text;
@@ -518,7 +600,12 @@ HttpResponse Emulator::handle(const QString& role, const HttpRequest& req) {
 
     HttpResponse resp = textResponse(200, contentType, {});
     QString replyText;
-    if (!endpoint) {
+    std::optional<QString> pageText;
+    if (!endpoint && rec.method == QLatin1String("GET"))
+        pageText = pageLocked(role, rec);
+    if (pageText) {
+        resp.body = vc::encodeCodePage(*pageText, codePage);
+    } else if (!endpoint) {
         resp = textResponse(404, "text/html", "<html><body>404 Not Found</body></html>\n");
         rec.notes << QStringLiteral("no such endpoint on role %1").arg(role);
     } else {
@@ -556,8 +643,9 @@ HttpResponse Emulator::handle(const QString& role, const HttpRequest& req) {
             expectNames(params, {QStringLiteral("UserID"), QStringLiteral("checkcode")},
                         QStringLiteral("query"), rec.notes);
             checkCode(param("checkcode"), expectedCheckCode(param("UserID")), "checkcode");
-            replyText =
-                rec.refused ? refusedJson : orderedJson(scenario_.config, configOrder(), sub);
+            replyText = rec.refused
+                            ? refusedJson
+                            : orderedJson(configForLocked(param("UserID")), configOrder(), sub);
             break;
         }
         case Kind::UserCheck: {
@@ -726,7 +814,9 @@ HttpResponse Emulator::control(const HttpRequest& req) {
             if (!params.contains(QStringLiteral("password")))
                 return controlError(
                     QStringLiteral("no account \"%1\"; give a password to add it").arg(user));
-            scenario_.accounts.append({user, {}, {}});
+            Account added;
+            added.user = user;
+            scenario_.accounts.append(added);
             account = &scenario_.accounts.last();
         }
         for (auto it = params.begin(); it != params.end(); ++it) {

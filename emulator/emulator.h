@@ -15,6 +15,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace vcemu {
 
@@ -51,6 +52,12 @@ struct RecordedRequest {
 // the login endpoints from the scenario, records every request and injects
 // faults. All members are safe to call from any thread, except that start() and
 // stop() belong to the thread that owns the object.
+//
+// Pages for the browser views are served by GET: the banners "top.htm" and
+// "maintop.htm" (and the agreement pages) on the web role, and every page the
+// configuration reply names (`gamewebpre`, `gamewebpage`, `gamewebpage2`,
+// `downwebsite`, the side buttons) on the role its address names. The game pages
+// carry the element the client checks: <input id="vccheck" value="2022">.
 //
 // Refused requests (a `checkcode` or `viewstr` that does not match the service's
 // own derivation, a wrong method) get what the service sends then: {"id":"0"} from
@@ -106,6 +113,10 @@ private:
     HttpResponse handle(const QString& role, const HttpRequest& req);
     HttpResponse control(const HttpRequest& req);
     QString substituteLocked(const QString& text) const;
+    // The configuration reply as `user` gets it: the scenario's, shaped by the account.
+    QJsonObject configForLocked(const QString& user) const;
+    // The page a browser view loads at this role and path, if there is one.
+    std::optional<QString> pageLocked(const QString& role, RecordedRequest& rec) const;
     QString authorityLocked(const QString& role) const;
 
     mutable std::mutex mutex_;

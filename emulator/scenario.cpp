@@ -244,7 +244,8 @@ Binding bindingFrom(const QString& text, const QString& context) {
 }
 
 Account accountFrom(const QJsonObject& o, const QString& context) {
-    QStringList allowed{QStringLiteral("user"), QStringLiteral("password")};
+    QStringList allowed{QStringLiteral("user"), QStringLiteral("password"),
+                        QStringLiteral("config"), QStringLiteral("configremove")};
     allowed += accountFieldNames();
     onlyKeys(o, allowed, context);
     Account a;
@@ -260,6 +261,13 @@ Account accountFrom(const QJsonObject& o, const QString& context) {
             throw ParseError{
                 QStringLiteral("%1 must be text or a number").arg(where(context, key))};
         a.fields.insert(key, v);
+    }
+    a.config = objectAt(o, QStringLiteral("config"), context);
+    for (const QJsonValue& v : arrayAt(o, QStringLiteral("configremove"), context)) {
+        if (!v.isString())
+            throw ParseError{QStringLiteral("%1 must hold key names")
+                                 .arg(where(context, QStringLiteral("configremove")))};
+        a.configRemove << v.toString();
     }
     return a;
 }
@@ -410,8 +418,11 @@ void validate(const Scenario& s) {
     }
     checkReferences(s.domainCheck, s, QStringLiteral("domaincheck"));
     checkReferences(s.config, s, QStringLiteral("config"));
-    for (const Account& a : s.accounts)
+    for (const Account& a : s.accounts) {
         checkReferences(a.fields, s, QStringLiteral("accounts.") + a.user);
+        checkReferences(a.config, s,
+                        QStringLiteral("accounts.") + a.user + QStringLiteral(".config"));
+    }
 }
 
 } // namespace

@@ -1,0 +1,226 @@
+#include "client/common/secretbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <fcntl.h>
+#include <memory>
+#include <openssl/crypto.h>
+#include <openssl/evp.h>
+#include <openssl/rand.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace vc {
+
+namespace {
+
+constexpr int kKeyBytes = 32;
+constexpr int kNonceBytes = 12;
+constexpr int kTagBytes = 16;
+// Binds a value to its format, so a future format cannot be fed to this one.
+constexpr char kAad[] = "vcp1";
+// The remembered password is short; anything far larger is not ours.
+constexpr qsizetype kMaxStoredChars = 64 * 1024;
+
+class Fd {
+public:
+    explicit Fd(int fd) : fd_(fd) {}
+    ~Fd() {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    Fd(const Fd&) = delete;
+    Fd& operator=(const Fd&) = delete;
+    int get() const { return fd_; }
+
+private:
+    int fd_;
+};
+
+struct CtxFree {
+    void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
+};
+using Ctx = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
+
+unsigned char* bytes(QByteArray& a) {
+    return reinterpret_cast<unsigned char*>(a.data());
+}
+const unsigned char* bytes(const QByteArray& a) {
+    return reinterpret_cast<const unsigned char*>(a.constData());
+}
+const unsigned char* aad() {
+    return reinterpret_cast<const unsigned char*>(kAad);
+}
+
+void wipe(QByteArray& a) {
+    if (!a.isEmpty())
+        OPENSSL_cleanse(a.data(), static_cast<size_t>(a.size()));
+    a.clear();
+}
+
+// Exactly the key's length, read without following a link; anything else is no key.
+QByteArray readKeyFile(const QByteArray& path) {
+    Fd fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    if (fd.get() < 0)
+        return {};
+    QByteArray key(kKeyBytes + 1, '\0');
+    qsizetype got = 0;
+    while (got < key.size()) {
+        const ssize_t n = ::read(fd.get(), key.data() + got, static_cast<size_t>(key.size() - got));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            break;
+        got += n;
+    }
+    if (got != kKeyBytes) {
+        wipe(key);
+        return {};
+    }
+    key.truncate(kKeyBytes);
+    return key;
+}
+
+bool writeAll(int fd, const QByteArray& data) {
+    qsizetype done = 0;
+    while (done < data.size()) {
+        const ssize_t n =
+            ::write(fd, data.constData() + done, static_cast<size_t>(data.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return false;
+        done += n;
+    }
+    return ::fsync(fd) == 0;
+}
+
+} // namespace
+
+SecretBox::SecretBox(QString storeRoot) : m_root(std::move(storeRoot)) {}
+
+SecretBox::~SecretBox() {
+    wipe(m_key);
+}
+
+QString SecretBox::keyFile() const {
+    return m_root + QLatin1Char('/') + kKeyFileName;
+}
+
+bool SecretBox::isProtected(const QString& stored) {
+    return stored.startsWith(kPrefix);
+}
+
+bool SecretBox::loadKey(bool create) const {
+    if (m_key.size() == kKeyBytes)
+        return true;
+    const QByteArray path = QFile::encodeName(keyFile());
+    m_key = readKeyFile(path);
+    if (m_key.size() == kKeyBytes)
+        return true;
+    if (!create || m_root.isEmpty() || !QDir().mkpath(m_root))
+        return false;
+
+    QByteArray fresh(kKeyBytes, '\0');
+    if (RAND_bytes(bytes(fresh), kKeyBytes) != 1)
+        return false;
+    // Written whole under a private name with its final mode, then put in place, so
+    // nobody ever reads a short key or a key with loose permissions.
+    const QByteArray temp = path + ".tmp." + QByteArray::number(::getpid()) + '.' +
+                            QByteArray::number(QRandomGenerator::global()->generate());
+    {
+        Fd fd(::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (fd.get() < 0 || !writeAll(fd.get(), fresh)) {
+            ::unlink(temp.constData());
+            wipe(fresh);
+            return false;
+        }
+    }
+    bool placed = ::link(temp.constData(), path.constData()) == 0;
+    if (!placed && errno == EEXIST) {
+        // Another process made one meanwhile: use it. A damaged one is replaced.
+        m_key = readKeyFile(path);
+        if (m_key.size() != kKeyBytes)
+            placed = ::rename(temp.constData(), path.constData()) == 0;
+    }
+    ::unlink(temp.constData());
+    if (placed)
+        m_key = fresh;
+    wipe(fresh);
+    return m_key.size() == kKeyBytes;
+}
+
+QString SecretBox::protect(const QString& plain) {
+    std::lock_guard lock(m_mutex);
+    if (!loadKey(true))
+        return {};
+    QByteArray text = plain.toUtf8();
+    QByteArray out(kNonceBytes + text.size() + kTagBytes, '\0');
+    if (RAND_bytes(bytes(out), kNonceBytes) != 1) {
+        wipe(text);
+        return {};
+    }
+    unsigned char* const body = bytes(out) + kNonceBytes;
+    Ctx ctx(EVP_CIPHER_CTX_new());
+    const auto seal = [&] {
+        int len = 0;
+        if (!ctx ||
+            EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
+            EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1 ||
+            EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, bytes(m_key), bytes(out)) != 1 ||
+            EVP_EncryptUpdate(ctx.get(), nullptr, &len, aad(), static_cast<int>(sizeof kAad - 1)) !=
+                1 ||
+            EVP_EncryptUpdate(ctx.get(), body, &len, bytes(text), static_cast<int>(text.size())) !=
+                1)
+            return false;
+        int total = len;
+        if (EVP_EncryptFinal_ex(ctx.get(), body + total, &len) != 1)
+            return false;
+        total += len;
+        return total == text.size() &&
+               EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, body + total) == 1;
+    };
+    const bool ok = seal();
+    wipe(text);
+    if (!ok)
+        return {};
+    return kPrefix + QString::fromLatin1(out.toBase64());
+}
+
+QString SecretBox::unprotect(const QString& stored) const {
+    if (!isProtected(stored))
+        return stored;
+    if (stored.size() > kMaxStoredChars)
+        return {};
+    const auto decoded = QByteArray::fromBase64Encoding(stored.mid(kPrefix.size()).toLatin1(),
+                                                        QByteArray::AbortOnBase64DecodingErrors);
+    if (!decoded || decoded.decoded.size() < kNonceBytes + kTagBytes)
+        return {};
+    const QByteArray& blob = decoded.decoded;
+    const int textLen = static_cast<int>(blob.size() - kNonceBytes - kTagBytes);
+
+    std::lock_guard lock(m_mutex);
+    if (!loadKey(false))
+        return {};
+    QByteArray tag = blob.right(kTagBytes);
+    QByteArray text(textLen, '\0');
+    Ctx ctx(EVP_CIPHER_CTX_new());
+    int len = 0;
+    const bool ok =
+        ctx && EVP_DecryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) == 1 &&
+        EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, bytes(m_key), bytes(blob)) == 1 &&
+        EVP_DecryptUpdate(ctx.get(), nullptr, &len, aad(), static_cast<int>(sizeof kAad - 1)) ==
+            1 &&
+        EVP_DecryptUpdate(ctx.get(), bytes(text), &len, bytes(blob) + kNonceBytes, textLen) == 1 &&
+        EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, bytes(tag)) == 1 &&
+        EVP_DecryptFinal_ex(ctx.get(), bytes(text) + len, &len) == 1;
+    QString plain = ok ? QString::fromUtf8(text) : QString();
+    wipe(text);
+    return plain;
+}
+
+} // namespace vc

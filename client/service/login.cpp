@@ -1,0 +1,280 @@
+#include "client/service/login.h"
+
+#include "client/common/langtext.h"
+#include "client/login/rememberedvalues.h"
+#include "client/platform/shell.h"
+#include "client/service/endpoints.h"
+#include "client/service/http.h"
+#include "client/service/jsonreader.h"
+#include "client/service/sessioncodes.h"
+#include "client/update/versioncheck.h"
+
+#include <QFileInfo>
+
+namespace vc {
+
+namespace {
+
+using Setter = std::function<void(const QString&)>;
+
+QString noAnswerText(int langindex) {
+    return langText(
+        langindex,
+        QStringLiteral("network quality is poor, please try connecting again or try again later"),
+        QStringLiteral("服务器繁忙或此时网络质量差，请重新尝试连接或稍后再试"));
+}
+
+// A sink that replaces one session value whole, so the domain-check thread never
+// sees half a host.
+Setter into(Tmysession& session, QString SessionFields::*field) {
+    return [&session, field](const QString& v) { session.setValue(field, v); };
+}
+
+// Integer keys, converted by the reader's own rule.
+Setter intoInteger(Tmysession& session, int SessionFields::*field, const JsonReader& reader,
+                   QLatin1StringView key) {
+    return [&session, field, &reader, key](const QString&) {
+        session.setValue(field, reader.integer(key));
+    };
+}
+
+void readConfiguration(const QString& text, Tmysession& s) {
+    const JsonReader r(text);
+    const bool complete = r.readRequired({
+        {"userpeerip", into(s, &SessionFields::userpeerip)},
+        {"localiprange", into(s, &SessionFields::localiprange)},
+        {"domainnameip", into(s, &SessionFields::domainnameip)},
+        {"netversion", into(s, &SessionFields::netversion)},
+        {"netversionid", into(s, &SessionFields::netversionid)},
+        {"remindonoff", into(s, &SessionFields::remindonoff)},
+        {"webdomainname", into(s, &SessionFields::webdomainname)},
+        {"web2domainname", into(s, &SessionFields::web2domainname)},
+        {"sysdomainname", into(s, &SessionFields::sysdomainname)},
+        {"sys2domainname", into(s, &SessionFields::sys2domainname)},
+        {"ipdomainname", into(s, &SessionFields::ipdomainname)},
+        {"ipqueryonoff", into(s, &SessionFields::ipqueryonoff)},
+        {"wapdomainname", into(s, &SessionFields::wapdomainname)},
+        {"sysdomainname2", into(s, &SessionFields::sysdomainname2)},
+        {"autoiponoff", into(s, &SessionFields::autoiponoff)},
+        {"aiareaindex",
+         intoInteger(s, &SessionFields::aiareaindex, r, QLatin1StringView("aiareaindex"))},
+        {"gfareaindex",
+         intoInteger(s, &SessionFields::gfareaindex, r, QLatin1StringView("gfareaindex"))},
+        {"autogameonoff", into(s, &SessionFields::autogameonoff)},
+        {"downwebsite", into(s, &SessionFields::downwebsite)},
+        {"gamewebpre", into(s, &SessionFields::gamewebpre)},
+        {"gamewebpage", into(s, &SessionFields::gamewebpage)},
+        {"gamewebpage2", into(s, &SessionFields::gamewebpage2)},
+    });
+    // Reading stops at a missing required key; the optional ones then keep their values.
+    if (!complete)
+        return;
+    r.readOptional({
+        {"leftbtn1txt", into(s, &SessionFields::leftbtn1txt)},
+        {"leftbtn1url", into(s, &SessionFields::leftbtn1url)},
+        {"leftbtn2txt", into(s, &SessionFields::leftbtn2txt)},
+        {"leftbtn2url", into(s, &SessionFields::leftbtn2url)},
+        {"leftbtn3txt", into(s, &SessionFields::leftbtn3txt)},
+        {"leftbtn3url", into(s, &SessionFields::leftbtn3url)},
+        {"leftbtn4txt", into(s, &SessionFields::leftbtn4txt)},
+        {"leftbtn4url", into(s, &SessionFields::leftbtn4url)},
+        {"statusprompt", into(s, &SessionFields::statusprompt)},
+        {"norealnotime", into(s, &SessionFields::norealnotime)},
+        {"yesrealnotime", into(s, &SessionFields::yesrealnotime)},
+        {"noreal", into(s, &SessionFields::noreal)},
+        {"advset", into(s, &SessionFields::advset)},
+    });
+}
+
+void readUserCheck(const QString& text, Tmysession& s) {
+    const JsonReader r(text);
+    const bool complete = r.readRequired({
+        {"id", into(s, &SessionFields::id)},
+        {"expire", into(s, &SessionFields::expire)},
+        {"useup", into(s, &SessionFields::useup)},
+        {"realnamevalue", into(s, &SessionFields::realnamevalue)},
+        {"remainstr", into(s, &SessionFields::remainstr)},
+    });
+    if (!complete)
+        return;
+    r.readOptional({
+        {"statusvalue", into(s, &SessionFields::statusvalue)},
+        {"delrequestvalue", into(s, &SessionFields::delrequestvalue)},
+        {"exceedsim", into(s, &SessionFields::exceedsim)},
+    });
+}
+
+} // namespace
+
+LoginProcedure::LoginProcedure(LoginDeps deps, LoginView& v) : d(std::move(deps)), view(v) {}
+
+void LoginProcedure::btn_loginClick() {
+    const int lang = d.app.langindex;
+    Tmysession& session = d.mysession;
+
+    if (!view.agreeChecked()) {
+        view.messageBox(QStringLiteral("请阅读并同意用户协议和隐私政策"), MsgIcon::Warning);
+        return;
+    }
+    // The untrimmed texts are tested, so a name of spaces passes and is sent empty.
+    if (view.userText().isEmpty()) {
+        view.messageBox(langText(lang, QStringLiteral("The user name cannot be empty"),
+                                 QStringLiteral("账号不能为空")),
+                        MsgIcon::Warning);
+        view.focusUser();
+        return;
+    }
+    if (view.passText().isEmpty()) {
+        view.messageBox(langText(lang, QStringLiteral("Password cannot be empty"),
+                                 QStringLiteral("密码必须输入")),
+                        MsgIcon::Warning);
+        view.focusPassword();
+        return;
+    }
+
+    const QString user = view.userText().trimmed();
+    const QString pass = view.passText().trimmed();
+    const SessionCodes codes = deriveSessionCodes(user, pass, sessionSalts(d.config));
+    session.update([&](SessionFields& f) {
+        f.checkcode = codes.checkcode;
+        f.viewstr = codes.viewstr;
+        f.connectcode = codes.connectcode;
+    });
+
+    view.showStatus(langText(lang, QStringLiteral("Connecting to server, please wait......"),
+                             QStringLiteral("请稍候，正在向主节点获取连接信息......")),
+                    true);
+    view.repaintNow();
+
+    // The domain check may not have answered yet.
+    session.update([&](SessionFields& f) {
+        if (f.sysdomainname.isEmpty())
+            f.sysdomainname = seedHostValue(d.config);
+    });
+
+    // Configuration: the main check on the sys host, then the backup seed.
+    const QString query = netCheckQuery(user, codes.checkcode);
+    QString config = httpGetText(session.address(kMainNetCheck) + query);
+    if (config.isEmpty())
+        config = httpGetText(bakNetCheckAddress(d.config) + query);
+    if (config.isEmpty()) {
+        view.messageBox(noAnswerText(lang));
+        view.hideStatus();
+        return;
+    }
+    // A malformed or short reply still lets the login go on with what it gave.
+    readConfiguration(config, session);
+
+    const SessionFields announced = session.snapshot();
+    if (updateAnnounced(announced, d.config.version)) {
+        d.reminder.start();
+        if (announced.netversionid == QLatin1String("3")) {
+            view.quitApplication();
+            const QString updater = d.updaterPath ? d.updaterPath() : QString();
+            if (!updater.isEmpty() && QFileInfo(updater).isFile())
+                d.shell.open(updater);
+            return;
+        }
+        view.showStatus(versionPromptText(d.config.version, announced.netversion), true);
+        view.showUpdateWindow();
+        if (session.value(&SessionFields::updatechoice) == QLatin1String("2")) {
+            view.closeLogin();
+            return;
+        }
+    }
+
+    // User check, repeated once on the fallback host when the transport fails.
+    const QList<FormField> fields{{QStringLiteral("UserID"), user},
+                                  {QStringLiteral("Upassword"), pass},
+                                  {QStringLiteral("checkcode"), codes.checkcode}};
+    HttpReply reply = httpPostForm(session.address(kUserCheck), fields, kPostReadTimeoutMs);
+    if (reply.failed) {
+        HostValues hosts = session.hosts();
+        const QString fallback = session.value(&SessionFields::sysdomainname2);
+        hosts.sysdomainname = fallback;
+        reply = httpPostForm(fillPlaceholders(kUserCheck, hosts), fields, kPostReadTimeoutMs);
+        if (!reply.failed)
+            session.setValue(&SessionFields::sysdomainname, fallback);
+    }
+    if (reply.text.isEmpty()) {
+        view.messageBox(noAnswerText(lang));
+        view.hideStatus();
+        view.focusUser();
+        return;
+    }
+    readUserCheck(reply.text, session);
+
+    const SessionFields account = session.snapshot();
+    if (account.id != QLatin1String("1")) {
+        const QString wrong =
+            langText(lang, QStringLiteral("The user name or password is incorrect"),
+                     QStringLiteral("用户名或密码错误"));
+        view.messageBox(wrong);
+        view.showStatus(wrong, true);
+        view.focusUser();
+        return;
+    }
+
+    if (account.expire == QLatin1String("1") || account.useup == QLatin1String("1")) {
+        const QString notice = account.realnamevalue == QLatin1String("2") ? account.yesrealnotime
+                                                                           : account.norealnotime;
+        if (!notice.isEmpty())
+            view.messageBox(notice);
+    }
+    if (account.exceedsim == QLatin1String("1"))
+        view.messageBox(QStringLiteral("您的帐户可能因异常情况已经超出连接数，请检查以前的连接是否"
+                                       "断开或稍后再试"));
+
+    d.app.loginok = true;
+    session.update([&](SessionFields& f) {
+        f.loginuser = user;
+        f.loginpass = pass;
+    });
+
+    // A store that refuses a write costs only the remembered values.
+    RememberedStore(d.registry, d.secrets)
+        .saveAtLogin({view.rememberChecked(), view.agreeChecked(), view.langItem(), view.userText(),
+                      view.passText()});
+
+    const QString lines = httpGetText(session.address(kLineList) +
+                                      lineListQuery(codes.viewstr, user, account.localiprange));
+    d.linecatalog = IniDocument::parse(lines);
+
+    view.closeLogin();
+}
+
+void domaincheckthreadExecute(const DeployConfig& config, Tmysession& mysession) {
+    const HttpReply reply =
+        httpPostForm(domainCheckAddress(config),
+                     {{QStringLiteral("checkcode"), config.seedCheckCode}}, kPostReadTimeoutMs);
+    if (reply.text.isEmpty())
+        return;
+    QString id; // read for order only
+    JsonReader(reply.text)
+        .readRequired({{"id", id},
+                       {"webdomainname", into(mysession, &SessionFields::webdomainname)},
+                       {"sysdomainname", into(mysession, &SessionFields::sysdomainname)}});
+}
+
+PostLoginDisplay postLoginDisplay(const SessionFields& session, const QString& ownVersion,
+                                  int langindex) {
+    PostLoginDisplay out;
+    if (session.netversion == ownVersion || session.remindonoff != QLatin1String("2"))
+        out.versioninfolabel = ownVersion;
+    else
+        out.versioninfolabel = QStringLiteral("当前版本: ") + ownVersion +
+                               QStringLiteral("\r\n最新版本: ") + session.netversion;
+    out.usernamelabel = session.loginuser;
+    out.usertimelabel = session.remainstr;
+    out.showTraySettings = session.advset == QLatin1String("2");
+    out.userrzVerified = session.realnamevalue == QLatin1String("2");
+    out.userrzText = out.userrzVerified ? QStringLiteral("[已认证]") : QStringLiteral("[未认证]");
+    out.userrzPointSize = out.userrzVerified ? 8 : 9;
+    out.statuslabel = langText(langindex, QStringLiteral("Disconnected"), QStringLiteral("未连接"));
+    out.localiplabel =
+        langText(langindex, QStringLiteral("Local IP："), QStringLiteral("本地IP为：")) +
+        session.userpeerip;
+    return out;
+}
+
+} // namespace vc

@@ -1,0 +1,101 @@
+#include "client/common/secretbox.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+namespace {
+
+using vc::SecretBox;
+
+class SecretBoxTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString root() const { return dir.path() + QStringLiteral("/store"); }
+};
+
+TEST_F(SecretBoxTest, RoundTripsAnyTextUnderAPrefix) {
+    SecretBox box(root());
+    const QString cases[] = {QString(), QStringLiteral("demo1234"), QStringLiteral(" 密码 pw "),
+                             QString(5000, QLatin1Char('x'))};
+    for (const QString& plain : cases) {
+        const QString stored = box.protect(plain);
+        ASSERT_TRUE(SecretBox::isProtected(stored)) << qPrintable(stored);
+        if (!plain.isEmpty()) {
+            EXPECT_FALSE(stored.contains(plain));
+        }
+        EXPECT_EQ(box.unprotect(stored), plain);
+        // A fresh box on the same store reads it back from the key file.
+        EXPECT_EQ(SecretBox(root()).unprotect(stored), plain);
+    }
+    // A fresh nonce each time.
+    EXPECT_NE(box.protect(QStringLiteral("same")), box.protect(QStringLiteral("same")));
+}
+
+TEST_F(SecretBoxTest, KeyFileIsPrivateAndWholeKey) {
+    SecretBox box(root());
+    ASSERT_FALSE(box.protect(QStringLiteral("x")).isEmpty());
+    struct stat st {};
+    ASSERT_EQ(::stat(QFile::encodeName(box.keyFile()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(st.st_size, 32);
+    // No temporary files left beside it.
+    EXPECT_EQ(QDir(root()).entryList(QDir::Files), QStringList{QStringLiteral("secret.key")});
+}
+
+TEST_F(SecretBoxTest, PlainValuesPassAndDamagedOnesReadEmpty) {
+    SecretBox box(root());
+    EXPECT_EQ(box.unprotect(QStringLiteral("legacy plain")), QStringLiteral("legacy plain"));
+    EXPECT_EQ(box.unprotect(QString()), QString());
+
+    const QString good = box.protect(QStringLiteral("secret"));
+    QByteArray raw = QByteArray::fromBase64(good.mid(5).toLatin1());
+    QByteArray flipped = raw;
+    flipped[flipped.size() - 1] = static_cast<char>(flipped.at(flipped.size() - 1) ^ 1);
+    QByteArray flippedBody = raw;
+    flippedBody[13] = static_cast<char>(flippedBody.at(13) ^ 0x40);
+    const QString damaged[] = {
+        QStringLiteral("vcp1:"),
+        QStringLiteral("vcp1:!!!not base64!!!"),
+        QStringLiteral("vcp1:") + QString::fromLatin1(raw.left(20).toBase64()),
+        QStringLiteral("vcp1:") + QString::fromLatin1(flipped.toBase64()),
+        QStringLiteral("vcp1:") + QString::fromLatin1(flippedBody.toBase64()),
+        good.left(good.size() - 4),
+        QStringLiteral("vcp1:") + QString(100000, QLatin1Char('A')),
+    };
+    for (const QString& s : damaged)
+        EXPECT_EQ(box.unprotect(s), QString()) << qPrintable(s.left(60));
+
+    // Another store's key does not open it.
+    QTemporaryDir other;
+    EXPECT_EQ(SecretBox(other.path()).unprotect(good), QString());
+}
+
+TEST_F(SecretBoxTest, ReadingNeverCreatesAKey) {
+    SecretBox box(root());
+    EXPECT_EQ(box.unprotect(QStringLiteral("vcp1:AAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAAA")),
+              QString());
+    EXPECT_FALSE(QFile::exists(box.keyFile()));
+}
+
+TEST_F(SecretBoxTest, DamagedKeyFileIsReplacedAndUnusableStoreGivesNothing) {
+    ASSERT_TRUE(QDir().mkpath(root()));
+    {
+        QFile f(root() + QStringLiteral("/secret.key"));
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write("short");
+    }
+    SecretBox box(root());
+    const QString stored = box.protect(QStringLiteral("pw"));
+    EXPECT_EQ(SecretBox(root()).unprotect(stored), QStringLiteral("pw"));
+
+    // A store root below a plain file cannot hold a key.
+    QFile blocker(dir.path() + QStringLiteral("/file"));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    SecretBox nowhere(blocker.fileName() + QStringLiteral("/store"));
+    EXPECT_EQ(nowhere.protect(QStringLiteral("pw")), QString());
+}
+
+} // namespace
