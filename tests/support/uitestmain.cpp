@@ -1,9 +1,20 @@
+#include "client/app/ui/webengineenv.h"
+
 #include <QApplication>
 #include <gtest/gtest.h>
+
+// The web engine library mixes sized and unsized deletes inside itself, which
+// AddressSanitizer reports as a type mismatch that is not ours to fix. Options
+// given in ASAN_OPTIONS still apply on top of this.
+extern "C" const char* __asan_default_options() {
+    return "new_delete_type_mismatch=0";
+}
 
 // Window tests run on the offscreen platform with a real application object.
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    vc::prepareWebEngineEnvironment();
+    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();

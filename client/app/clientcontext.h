@@ -1,0 +1,28 @@
+#pragma once
+
+#include "client/app/appstate.h"
+#include "client/common/deployconfig.h"
+#include "client/common/inidocument.h"
+#include "client/common/secretbox.h"
+#include "client/platform/platform.h"
+#include "client/service/session.h"
+
+#include <QString>
+#include <functional>
+#include <memory>
+
+namespace vc {
+
+// What the client's windows share for the whole run.
+struct ClientContext {
+    DeployConfig config;
+    std::unique_ptr<Platform> platform;
+    AppState app;
+    Tmysession mysession;
+    IniDocument linecatalog;
+    std::unique_ptr<SecretBox> secrets;
+    // Where the forced update looks for the updater.
+    std::function<QString()> updaterPath;
+};
+
+} // namespace vc

@@ -1,0 +1,659 @@
+#include "client/app/ui/frmmain.h"
+
+#include "client/app/clientcontext.h"
+#include "client/app/ui/messagebox.h"
+#include "client/app/ui/skin.h"
+#include "client/login/ui/frmlogin.h"
+#include "client/login/ui/languageapply.h"
+
+#include <QAction>
+#include <QCheckBox>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMenuBar>
+#include <QPainter>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QStatusBar>
+#include <QTabWidget>
+#include <QTimer>
+#include <QTreeWidget>
+#include <QVBoxLayout>
+#include <QWebEngineView>
+#include <cstdio>
+#include <cstdlib>
+
+namespace vc {
+
+namespace {
+
+constexpr int kClientWidth = 794;
+constexpr int kClientHeight = 568;
+
+template <class W, class... Args>
+W* make(QWidget* parent, const char* name, const QRect& geometry, Args&&... args) {
+    auto* w = new W(std::forward<Args>(args)..., parent);
+    w->setObjectName(QString::fromLatin1(name));
+    w->setGeometry(geometry);
+    return w;
+}
+
+QAction* action(QObject* parent, const char* name, const QString& text, bool visible = true) {
+    auto* a = new QAction(text, parent);
+    a->setObjectName(QString::fromLatin1(name));
+    a->setVisible(visible);
+    return a;
+}
+
+QMenu* submenu(QWidget* parent, const char* name, const QString& title) {
+    auto* m = new QMenu(title, parent);
+    m->setObjectName(QString::fromLatin1(name));
+    return m;
+}
+
+// A step header: the circled number in yellow and the step's text.
+QWidget* stepPanel(QWidget* parent, const char* name, const QRect& geometry, QLabel** number,
+                   const char* numberName, const QString& digit, QLabel** text = nullptr,
+                   const char* textName = nullptr, const QString& caption = {}) {
+    auto* panel = make<QWidget>(parent, name, geometry);
+    panel->setAutoFillBackground(true);
+    panel->setStyleSheet(QStringLiteral("background-color: %1;").arg(kPanelColour.name()));
+    const bool horizontal = geometry.width() > geometry.height();
+    *number = make<QLabel>(panel, numberName,
+                           horizontal ? QRect(6, 0, 22, geometry.height())
+                                      : QRect(0, 0, geometry.width(), geometry.height()),
+                           digit);
+    (*number)->setAlignment(Qt::AlignCenter);
+    paintWidget(*number, Qt::yellow, kPanelColour);
+    if (text) {
+        *text = make<QLabel>(panel, textName, {30, 0, geometry.width() - 34, geometry.height()},
+                             caption);
+        (*text)->setAlignment(Qt::AlignVCenter | Qt::AlignLeft);
+        paintWidget(*text, kWindowTextColour, kPanelColour);
+    }
+    return panel;
+}
+
+QTreeWidget* lineList(QWidget* parent, const char* name, const QRect& geometry) {
+    auto* list = make<QTreeWidget>(parent, name, geometry);
+    list->setColumnCount(3);
+    list->setHeaderLabels(
+        {QStringLiteral("线路名称"), QStringLiteral("延时"), QStringLiteral("负载")});
+    list->setRootIsDecorated(false);
+    list->setUniformRowHeights(true);
+    list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    list->setAllColumnsShowFocus(true);
+    list->setColumnWidth(0, 150);
+    list->setColumnWidth(2, 49);
+    list->header()->setSectionsMovable(true);
+    list->header()->setFixedHeight(28);
+    list->header()->setSortIndicatorShown(true);
+    list->setSortingEnabled(true);
+    list->sortByColumn(1, Qt::AscendingOrder);
+    list->setStyleSheet(
+        QStringLiteral("QTreeView::item { height: 20px; border-bottom: 1px solid #d0d4dc; }"
+                       "QHeaderView::section { color: #ffffff; background-color: #4a5266; }"));
+    return list;
+}
+
+QIcon trayIcon() {
+    QPixmap pixmap(32, 32);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setBrush(kFocusRowColour);
+    p.setPen(Qt::NoPen);
+    p.drawEllipse(1, 1, 30, 30);
+    p.setPen(Qt::white);
+    QFont font = p.font();
+    font.setBold(true);
+    font.setPixelSize(20);
+    p.setFont(font);
+    p.drawText(pixmap.rect(), Qt::AlignCenter, QStringLiteral("V"));
+    return QIcon(pixmap);
+}
+
+// The views only ever show service pages; other schemes are not opened.
+bool webAddress(const QUrl& url) {
+    return url.isValid() &&
+           (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
+}
+
+} // namespace
+
+Tfrmmain::Tfrmmain(ClientContext& ctx, QWidget* parent)
+    : QMainWindow(parent),
+      domaincheckthread([&ctx] { domaincheckthreadExecute(ctx.config, ctx.mysession); }),
+      m_ctx(ctx), m_reminder(ctx.mysession, ctx.config.version, m_timers.vercheck, *this),
+      m_life({ctx.config, ctx.mysession, ctx.app, *ctx.platform->registry, *ctx.platform->shell,
+              *ctx.platform->browser, m_timers, QCoreApplication::applicationFilePath()},
+             *this) {
+    setObjectName(QStringLiteral("frmmain"));
+    setWindowTitle(ctx.app.title);
+    setStyleSheet(skinStyleSheet());
+    buildClientArea();
+    buildMenus();
+    buildTray();
+    connectHandlers();
+    setWindowIcon(trayIcon());
+    adjustSize();
+    setFixedSize(size());
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    onEndProcess = [](int code) {
+        std::fflush(nullptr);
+        // Nothing else is torn down: the work of the close is done.
+        std::_Exit(code);
+    };
+}
+
+Tfrmmain::~Tfrmmain() = default;
+
+void Tfrmmain::buildClientArea() {
+    client = new QWidget(this);
+    client->setObjectName(QStringLiteral("client"));
+    client->setFixedSize(kClientWidth, kClientHeight);
+    setCentralWidget(client);
+    QWidget* c = client;
+
+    // Left column: the account and the service's buttons.
+    usernamelabel = make<QLabel>(c, "usernamelabel", {6, 6, 100, 16});
+    usertimelabel = make<QLabel>(c, "usertimelabel", {6, 26, 100, 16});
+    userrzlabel = make<QLabel>(c, "userrzlabel", {6, 46, 100, 16});
+    userrzlabel->installEventFilter(this);
+    versioninfolabel = make<QLabel>(c, "versioninfolabel", {6, 66, 102, 32}, m_ctx.config.version);
+    versioninfolabel->setWordWrap(true);
+    buybtn = make<QPushButton>(c, "buybtn", {6, 108, 98, 26}, QStringLiteral("充值续费"));
+    userinfobtn = make<QPushButton>(c, "userinfobtn", {6, 140, 98, 26}, QStringLiteral("我的信息"));
+    reckonlogbtn =
+        make<QPushButton>(c, "reckonlogbtn", {6, 172, 98, 26}, QStringLiteral("充值记录"));
+    QPushButton** side[] = {&leftbtn1, &leftbtn2, &leftbtn3, &leftbtn4};
+    const char* sideNames[] = {"leftbtn1", "leftbtn2", "leftbtn3", "leftbtn4"};
+    for (int i = 0; i < 4; ++i) {
+        *side[i] = make<QPushButton>(c, sideNames[i], {6, 214 + i * 32, 98, 26});
+        (*side[i])->hide();
+    }
+
+    // Step 1: the game page.
+    sPanel1 = stepPanel(c, "sPanel1", {111, 0, 350, 25}, &numlabel1, "numlabel1",
+                        QStringLiteral("①"), &txtlabel1, "txtlabel1", QStringLiteral("添加游戏"));
+    web2Frame = make<QFrame>(c, "web2Frame", {111, 28, 350, 300});
+    web2Frame->setStyleSheet(QStringLiteral("background-color: %1;").arg(kPanelColour.name()));
+    jiasulabel = make<QLabel>(c, "jiasulabel", {278, 341, 275, 12});
+    jiasulabel->setStyleSheet(QStringLiteral("font-size: 11px;"));
+
+    // Step 2: areas and lines.
+    sPanel2 = stepPanel(c, "sPanel2", {464, 0, 330, 25}, &numlabel2, "numlabel2",
+                        QStringLiteral("②"), &txtlabel2, "txtlabel2", QStringLiteral("选择节点"));
+    flushline = make<QPushButton>(c, "flushline", {469, 30, 66, 21}, QStringLiteral("刷新线路"));
+    aichose = make<QCheckBox>(c, "aichose", {544, 30, 100, 21}, QStringLiteral("智能选线"));
+    btn_speed = make<QPushButton>(c, "btn_speed", {469, 54, 67, 21}, QStringLiteral("批量测速"));
+    linenametxt = make<QLineEdit>(c, "linenametxt", {544, 55, 206, 18});
+    linenametxt->setFrame(false);
+    linenametxt->setStyleSheet(QStringLiteral("color: #ffffff; background-color: %1; border: none;")
+                                   .arg(kEditColour.name()));
+    linenamesearch =
+        make<QPushButton>(c, "linenamesearch", {757, 54, 35, 21}, QStringLiteral("搜索"));
+    sb = make<QWidget>(c, "sb", {462, 79, 81, 250});
+    sb->setAutoFillBackground(true);
+    sb->setStyleSheet(QStringLiteral("QWidget#sb { background-color: rgb(53,59,74); }"));
+    auto* bar = new QVBoxLayout(sb);
+    bar->setContentsMargins(1, 1, 1, 1);
+    bar->setSpacing(1);
+    bar->addStretch();
+    vt1 = lineList(c, "vt1", {544, 79, 250, 250});
+    vt1->setContextMenuPolicy(Qt::CustomContextMenu);
+    linelabel = make<QLabel>(c, "linelabel", {464, 341, 327, 12});
+    linelabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    paintWidget(linelabel, kWindowTextColour);
+    linelabel->setStyleSheet(linelabel->styleSheet() + QStringLiteral("font-size: 11px;"));
+
+    // Step 3: connect.
+    sPanel3 =
+        stepPanel(c, "sPanel3", {111, 360, 25, 34}, &numlabel3, "numlabel3", QStringLiteral("③"));
+    btn_conn = make<QPushButton>(c, "btn_conn", {145, 360, 120, 34}, QStringLiteral("启用连接"));
+    btn_disconn =
+        make<QPushButton>(c, "btn_disconn", {145, 360, 120, 34}, QStringLiteral("停止加速"));
+    btn_disconn->hide();
+    btn_disconn->setEnabled(false);
+    sLabel4 = make<QLabel>(c, "sLabel4", {281, 360, 44, 18}, QStringLiteral("模式："));
+    rb_pptp = make<QRadioButton>(c, "rb_pptp", {326, 360, 70, 18}, QStringLiteral("模式一"));
+    rb_pptp->setToolTip(QStringLiteral("适合无防火墙限制的网络"));
+    rb_lp2p = make<QRadioButton>(c, "rb_lp2p", {398, 360, 70, 18}, QStringLiteral("模式二"));
+    rb_lp2p->setToolTip(QStringLiteral("最常用的连接方式，连接速度快而稳定"));
+    rb_lp2p->setChecked(true);
+    rb_mod3 = make<QRadioButton>(c, "rb_mod3", {470, 360, 70, 18}, QStringLiteral("模式三"));
+    rb_mod4 = make<QRadioButton>(c, "rb_mod4", {542, 360, 70, 18}, QStringLiteral("模式四"));
+    rb_mod3->setEnabled(false);
+    rb_mod4->setEnabled(false);
+    sCheckBox1 = make<QCheckBox>(c, "sCheckBox1", {470, 378, 90, 18}, QStringLiteral("增强加密"));
+    sCheckBox1->setToolTip(QStringLiteral("采用128位强加密,用于增强访问的稳定性和安全性"));
+    sCheckBox1->hide();
+    protocollabel =
+        make<QLabel>(c, "protocollabel", {281, 380, 180, 14}, QStringLiteral("连接方式:自动"));
+    statuslabel = make<QLabel>(c, "statuslabel", {614, 360, 176, 16}, QStringLiteral("未连接"));
+    statuslabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    localiplabel = make<QLabel>(c, "localiplabel", {564, 378, 226, 16});
+    localiplabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    userlabel = make<QLabel>(c, "userlabel", {6, 350, 100, 16});
+    datalabel = make<QLabel>(c, "datalabel", {564, 441, 226, 16});
+    datalabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+
+    // Step 4: launch the game.
+    sPanel4 =
+        stepPanel(c, "sPanel4", {111, 398, 25, 60}, &numlabel4, "numlabel4", QStringLiteral("④"));
+    rungame = make<QPushButton>(c, "rungame", {145, 404, 120, 50}, QStringLiteral("启动游戏"));
+    QFont bold = rungame->font();
+    bold.setBold(true);
+    rungame->setFont(bold);
+    gamefilepath = make<QLineEdit>(c, "gamefilepath", {281, 419, 405, 16});
+    gamefilepath->setFrame(false);
+    gamefilepath->setStyleSheet(
+        QStringLiteral("color: #ffffff; background-color: %1; border: none;")
+            .arg(kEditColour.name()));
+    manualchose =
+        make<QPushButton>(c, "manualchose", {706, 414, 75, 25}, QStringLiteral("手动选择"));
+    rungamelabel = make<QLabel>(c, "rungamelabel", {281, 443, 280, 14},
+                                QStringLiteral("您也可以从桌面或其它方式直接启动游戏均有加速效果"));
+    rungamelabel->setStyleSheet(QStringLiteral("font-size: 11px;"));
+
+    // Bottom: the banner strip and the status bar.
+    web1Frame = make<QFrame>(c, "web1Frame", {0, 462, kClientWidth, 84});
+    web1Frame->setStyleSheet(QStringLiteral("background-color: %1;").arg(kPanelColour.name()));
+    StatusBar1 = make<QStatusBar>(c, "StatusBar1", {0, 546, kClientWidth, 22});
+    StatusBar1->setSizeGripEnabled(false);
+    statusPanel0 = new QLabel(StatusBar1);
+    statusPanel0->setObjectName(QStringLiteral("StatusBar1.0"));
+    statusPanel0->setMinimumWidth(200);
+    statusPanel1 = new QLabel(StatusBar1);
+    statusPanel1->setObjectName(QStringLiteral("StatusBar1.1"));
+    StatusBar1->addWidget(statusPanel0);
+    StatusBar1->addWidget(statusPanel1, 1);
+
+    // Beyond the right edge of the client area: the selectors and working list.
+    sLabel2 = make<QLabel>(c, "sLabel2", {800, 30, 40, 20}, QStringLiteral("地区："));
+    AreaTxt2 = make<QComboBox>(c, "AreaTxt2", {844, 30, 140, 22});
+    sLabel3 = make<QLabel>(c, "sLabel3", {800, 60, 40, 20}, QStringLiteral("线路："));
+    IPAddrTxt = make<QComboBox>(c, "IPAddrTxt", {844, 60, 140, 22});
+    AreaTxt = make<QComboBox>(c, "AreaTxt", {844, 90, 140, 22});
+    AreaTxt->hide();
+    vt2 = lineList(c, "vt2", {820, 120, 250, 250});
+    cesu = make<QPushButton>(c, "cesu", {820, 380, 75, 25}, QStringLiteral("单个测速"));
+    cesu->hide();
+    btn_conn2 = make<QPushButton>(c, "btn_conn2", {820, 410, 75, 25}, QStringLiteral("l2tp"));
+    btn_conn2->hide();
+    adset = make<QPushButton>(c, "adset", {820, 440, 75, 25}, QStringLiteral("高级设置"));
+    adset->hide();
+    webgg = make<QWidget>(c, "webgg", {820, 470, 100, 50});
+    eb = make<QWidget>(c, "eb", {930, 470, 100, 50});
+    webgg->hide();
+    eb->hide();
+
+    sPageControl1 = make<QTabWidget>(c, "sPageControl1", {1259, 0, 260, 220});
+    sTabSheet1 = new QWidget;
+    sTabSheet1->setObjectName(QStringLiteral("sTabSheet1"));
+    sTabSheet2 = new QWidget;
+    sTabSheet2->setObjectName(QStringLiteral("sTabSheet2"));
+    sPageControl1->addTab(sTabSheet1, QStringLiteral("游戏加速"));
+    sPageControl1->addTab(sTabSheet2, QStringLiteral("综合应用"));
+    addgame = make<QPushButton>(sTabSheet1, "addgame", {8, 8, 90, 25}, QStringLiteral("选择游戏"));
+    sLabel5 = make<QLabel>(sTabSheet1, "sLabel5", {8, 44, 70, 18}, QStringLiteral("游戏名称："));
+    gamenameinfo =
+        make<QLabel>(sTabSheet1, "gamenameinfo", {80, 44, 160, 18}, QStringLiteral("请选择游戏"));
+    sLabel6 = make<QLabel>(sTabSheet1, "sLabel6", {8, 68, 70, 18}, QStringLiteral("线路区域："));
+    gameareainfo = make<QLabel>(sTabSheet1, "gameareainfo", {80, 68, 160, 18});
+    sLabel7 = make<QLabel>(sTabSheet1, "sLabel7", {8, 92, 70, 18}, QStringLiteral("游戏区服："));
+    gameclassinfo = make<QLabel>(sTabSheet1, "gameclassinfo", {80, 92, 160, 18});
+    routetype = make<QComboBox>(sTabSheet1, "routetype", {8, 120, 120, 22});
+    routetype->addItem(QStringLiteral("全部游戏"));
+}
+
+void Tfrmmain::buildMenus() {
+    QMenuBar* mm1 = menuBar();
+    mm1->setObjectName(QStringLiteral("mm1"));
+
+    N2 = submenu(this, "N2", QStringLiteral("帐户管理"));
+    N11 = action(N2, "N11", QStringLiteral("注册用户"));
+    N3 = action(N2, "N3", QStringLiteral("充值续费"));
+    N4 = action(N2, "N4", QStringLiteral("修改密码"));
+    N10 = action(N2, "N10", QStringLiteral("登录查询"), false);
+    N2->addActions({N11, N3, N4, N10});
+    mm1->addMenu(N2);
+
+    // Help: its addresses are never filled, so the whole submenu stays hidden.
+    H1 = submenu(this, "H1", QStringLiteral("使用帮助"));
+    V1 = action(H1, "V1", QStringLiteral("使用教程"));
+    A1 = action(H1, "A1", QStringLiteral("常见问题"));
+    N12 = action(H1, "N12", QStringLiteral("用户须知"));
+    N13 = action(H1, "N13", QStringLiteral("新闻公告"));
+    N1 = action(H1, "N1", QStringLiteral("关于"));
+    H1->addActions({V1, A1, N12, N13, N1});
+    mm1->addMenu(H1)->setVisible(false);
+
+    O1 = submenu(this, "O1", QStringLiteral("刷新线路"));
+    N14 = action(O1, "N14", QStringLiteral("刷新线路"));
+    O1->addAction(N14);
+    mm1->addMenu(O1);
+
+    L2TPQ1 = action(mm1, "L2TPQ1", QStringLiteral("L2TP强制生效"), false);
+    N15 = action(mm1, "N15", QStringLiteral("高级设置"));
+    onechangeline = action(mm1, "onechangeline", QStringLiteral("一键换IP"), false);
+    mm1->addActions({L2TPQ1, N15, onechangeline});
+
+    taskmenu1 = submenu(this, "taskmenu1", QString());
+    N9 = action(taskmenu1, "N9", QStringLiteral("显示主界面"));
+    N7 = action(taskmenu1, "N7", QStringLiteral("退出"));
+    N5 = action(taskmenu1, "N5", QStringLiteral("连接"), false);
+    N6 = action(taskmenu1, "N6", QStringLiteral("断开"), false);
+    N16 = action(taskmenu1, "N16", QStringLiteral("高级设置"), false);
+    N8 = action(taskmenu1, "N8", QStringLiteral("关于"));
+    taskmenu1->addActions({N9, N7, N5, N6, N16, N8});
+
+    linemenu = submenu(this, "linemenu", QString());
+    N17 = action(linemenu, "N17", QStringLiteral("单个测速"));
+    N18 = action(linemenu, "N18", QStringLiteral("启用连接"));
+    N19 = action(linemenu, "N19", QStringLiteral("复制线路名称"));
+    linemenu->addActions({N17, N18, N19});
+}
+
+void Tfrmmain::buildTray() {
+    RzTrayIcon1 = new QSystemTrayIcon(trayIcon(), this);
+    RzTrayIcon1->setObjectName(QStringLiteral("RzTrayIcon1"));
+    RzTrayIcon1->setContextMenu(taskmenu1);
+}
+
+void Tfrmmain::connectHandlers() {
+    MainLifecycle* life = &m_life;
+    connect(&m_timers.mainshow, &QTimer::timeout, this, [life] { life->mainshowTimer(); });
+    connect(&m_timers.webtime, &QTimer::timeout, this, [life] { life->webtimeTimer(); });
+    connect(&m_timers.vercheck, &QTimer::timeout, this, [this] { m_reminder.vercheckTimer(); });
+
+    QPushButton* side[] = {leftbtn1, leftbtn2, leftbtn3, leftbtn4};
+    for (int i = 0; i < 4; ++i)
+        connect(side[i], &QPushButton::clicked, this, [life, i] { life->leftbtnClick(i + 1); });
+
+    const auto bind = [this](QAction* a, void (MainLifecycle::*handler)()) {
+        connect(a, &QAction::triggered, this, [this, handler] { (m_life.*handler)(); });
+    };
+    bind(N11, &MainLifecycle::N11Click);
+    bind(N3, &MainLifecycle::N3Click);
+    bind(N4, &MainLifecycle::N4Click);
+    bind(N1, &MainLifecycle::aboutClick);
+    bind(N8, &MainLifecycle::aboutClick);
+    bind(N14, &MainLifecycle::N14Click);
+    bind(L2TPQ1, &MainLifecycle::L2TPQ1Click);
+    bind(N15, &MainLifecycle::N15Click);
+    bind(onechangeline, &MainLifecycle::onechangelineClick);
+    bind(N9, &MainLifecycle::N9Click);
+    bind(N7, &MainLifecycle::N7Click);
+    bind(N5, &MainLifecycle::N5Click);
+    bind(N6, &MainLifecycle::N6Click);
+    bind(N16, &MainLifecycle::N16Click);
+    bind(N17, &MainLifecycle::N17Click);
+    bind(N18, &MainLifecycle::N18Click);
+    bind(N19, &MainLifecycle::N19Click);
+
+    connect(flushline, &QPushButton::clicked, this, [life] { life->N14Click(); });
+    connect(adset, &QPushButton::clicked, this, [life] { life->N15Click(); });
+    connect(vt1, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& at) { linemenu->popup(vt1->viewport()->mapToGlobal(at)); });
+    connect(RzTrayIcon1, &QSystemTrayIcon::activated, this, &Tfrmmain::RzTrayIcon1Activated);
+
+    const auto open = [this](QPushButton* button, std::function<void()> Openers::*opener) {
+        connect(button, &QPushButton::clicked, this, [this, opener] {
+            if (m_openers.*opener)
+                (m_openers.*opener)();
+        });
+    };
+    open(buybtn, &Openers::buy);
+    open(userinfobtn, &Openers::userInfo);
+    open(reckonlogbtn, &Openers::reckonLog);
+}
+
+bool Tfrmmain::FormCreate() {
+    setWindowTitle(m_ctx.app.title);
+    {
+        Tfrmlogin::Links links;
+        links.applyToMain = [this](const LanguageChoice& choice) { applyLanguage(choice); };
+        links.tray = this;
+        links.openRegistration = [this] { openRegistration(); };
+        links.openUserService = [this] {
+            if (m_openers.userService)
+                m_openers.userService();
+        };
+        links.openUserPrivacy = [this] {
+            if (m_openers.userPrivacy)
+                m_openers.userPrivacy();
+        };
+        // Not a child of this window: its controls share names with ours.
+        Tfrmlogin login(m_ctx, m_reminder, domaincheckthread, std::move(links));
+        if (onLoginCreated)
+            onLoginCreated(login);
+        login.exec();
+    }
+    if (!m_ctx.app.loginok) {
+        close();
+        return false;
+    }
+    RzTrayIcon1->setToolTip(windowTitle());
+    RzTrayIcon1->show();
+    applyPostLogin(
+        postLoginDisplay(m_ctx.mysession.snapshot(), m_ctx.config.version, m_ctx.app.langindex));
+    return true;
+}
+
+void Tfrmmain::applyLanguage(const LanguageChoice& choice) {
+    applyLanguageTexts(this, QStringLiteral("main"), choice.texts);
+    applyLanguageTexts(this, QStringLiteral("menu"), choice.texts);
+    setWindowTitle(choice.title);
+    RzTrayIcon1->setToolTip(choice.title);
+}
+
+void Tfrmmain::applyPostLogin(const PostLoginDisplay& display) {
+    versioninfolabel->setText(display.versioninfolabel);
+    usernamelabel->setText(display.usernamelabel);
+    usertimelabel->setText(display.usertimelabel);
+    userrzlabel->setText(display.userrzText);
+    QFont font = userrzlabel->font();
+    font.setPointSize(display.userrzPointSize);
+    userrzlabel->setFont(font);
+    paintWidget(userrzlabel, display.userrzVerified ? QColor(Qt::green) : QColor(Qt::red));
+    userrzlabel->setCursor(display.userrzVerified ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    m_userrzClickable = !display.userrzVerified;
+    statuslabel->setText(display.statuslabel);
+    localiplabel->setText(display.localiplabel);
+    if (display.showTraySettings)
+        N16->setVisible(true);
+}
+
+void Tfrmmain::ensureWebViews() {
+    if (web1)
+        return;
+    web1 = new QWebEngineView(web1Frame);
+    web1->setObjectName(QStringLiteral("web1"));
+    web1->setGeometry(web1Frame->rect());
+    web1->setContextMenuPolicy(Qt::NoContextMenu);
+    web1->show();
+    web2 = new QWebEngineView(web2Frame);
+    web2->setObjectName(QStringLiteral("web2"));
+    web2->setGeometry(web2Frame->rect());
+    web2->setContextMenuPolicy(Qt::NoContextMenu);
+    web2->show();
+}
+
+void Tfrmmain::userrzlabelClick() {
+    if (m_userrzClickable && m_openers.realName)
+        m_openers.realName();
+}
+
+void Tfrmmain::RzTrayIcon1Activated(QSystemTrayIcon::ActivationReason reason) {
+    if (reason == QSystemTrayIcon::Trigger)
+        restoreFromTray();
+}
+
+void Tfrmmain::showEvent(QShowEvent* event) {
+    QMainWindow::showEvent(event);
+    if (event->spontaneous())
+        return;
+    m_life.FormShow();
+    emit shown();
+}
+
+void Tfrmmain::closeEvent(QCloseEvent* event) {
+    if (!m_life.FormCloseQuery()) {
+        event->ignore();
+        return;
+    }
+    m_life.FormClose();
+    event->accept();
+}
+
+void Tfrmmain::changeEvent(QEvent* event) {
+    QMainWindow::changeEvent(event);
+    // A minimised window lives on in the tray only; without a tray to bring it
+    // back it stays minimised on the task bar.
+    if (event->type() == QEvent::WindowStateChange && isMinimized() && RzTrayIcon1->isVisible() &&
+        QSystemTrayIcon::isSystemTrayAvailable())
+        QTimer::singleShot(0, this, [this] {
+            if (isMinimized())
+                hide();
+        });
+}
+
+void Tfrmmain::keyPressEvent(QKeyEvent* event) {
+    if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
+        m_life.FormKeyPress(13);
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+bool Tfrmmain::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == userrzlabel && event->type() == QEvent::MouseButtonRelease)
+        userrzlabelClick();
+    return QMainWindow::eventFilter(watched, event);
+}
+
+QString Tfrmmain::ipAddrText() const {
+    return IPAddrTxt->currentText();
+}
+
+int Tfrmmain::areaItemIndex() const {
+    return AreaTxt2->currentIndex();
+}
+
+int Tfrmmain::lineItemIndex() const {
+    return IPAddrTxt->currentIndex();
+}
+
+QString Tfrmmain::gamefilepathText() const {
+    return gamefilepath->text();
+}
+
+void Tfrmmain::setGamefilepathText(const QString& text) {
+    gamefilepath->setText(text);
+}
+
+bool Tfrmmain::aichoseChecked() const {
+    return aichose->isChecked();
+}
+
+void Tfrmmain::setAichoseChecked(bool checked) {
+    aichose->setChecked(checked);
+}
+
+void Tfrmmain::setLinelabel(const QString& text) {
+    linelabel->setText(text);
+}
+
+void Tfrmmain::setSideButton(int index, const QString& caption, bool visible) {
+    QPushButton* side[] = {leftbtn1, leftbtn2, leftbtn3, leftbtn4};
+    if (index < 1 || index > 4)
+        return;
+    QPushButton* button = side[index - 1];
+    if (visible)
+        button->setText(caption);
+    button->setVisible(visible);
+}
+
+void Tfrmmain::navigateWeb1(const QString& address) {
+    const QUrl url(address);
+    if (!webAddress(url))
+        return;
+    ensureWebViews();
+    web1->setUrl(url);
+}
+
+void Tfrmmain::navigateWeb2(const QString& address) {
+    const QUrl url(address);
+    if (!webAddress(url))
+        return;
+    ensureWebViews();
+    web2->setUrl(url);
+}
+
+void Tfrmmain::reloadWeb2() {
+    if (web2)
+        web2->reload();
+}
+
+void Tfrmmain::minimizeToTray() {
+    setWindowState(windowState() | Qt::WindowMinimized);
+}
+
+void Tfrmmain::restoreFromTray() {
+    showNormal();
+    raise();
+    activateWindow();
+}
+
+void Tfrmmain::closeWindow() {
+    close();
+}
+
+void Tfrmmain::disableTray() {
+    RzTrayIcon1->hide();
+}
+
+void Tfrmmain::copyToClipboard(const QString& text) {
+    QGuiApplication::clipboard()->setText(text);
+}
+
+void Tfrmmain::openRegistration() {
+    if (m_openers.registration)
+        m_openers.registration();
+}
+
+void Tfrmmain::openPasswordChange() {
+    if (m_openers.passwordChange)
+        m_openers.passwordChange();
+}
+
+void Tfrmmain::openSettings() {
+    if (m_openers.settings)
+        m_openers.settings();
+}
+
+void Tfrmmain::endProcess(int code) {
+    if (onEndProcess)
+        onEndProcess(code);
+}
+
+MsgResult Tfrmmain::messageBox(const QString& text, MsgIcon icon, MsgButtons buttons,
+                               const QString& caption) {
+    return showMessageBox(this, m_ctx.app.title, text, icon, buttons, caption);
+}
+
+void Tfrmmain::balloon(const QString& title, const QString& text, int seconds) {
+    RzTrayIcon1->showMessage(title, text, QSystemTrayIcon::Information, seconds * 1000);
+}
+
+} // namespace vc

@@ -1,0 +1,24 @@
+#pragma once
+
+#include <QColor>
+#include <QString>
+
+class QWidget;
+
+namespace vc {
+
+// The one internal skin: dark slate panels with light text.
+inline const QColor kPanelColour{0x35, 0x3B, 0x4A}; // step panels, area bar, banner placeholder
+inline const QColor kEditColour{107, 117, 143};     // borderless edits
+inline const QColor kWindowTextColour{0xFF, 0xFF, 0xFF}; // the system window colour of the skin
+inline const QColor kFocusRowColour{43, 162, 222};
+
+QString skinStyleSheet();
+
+// Sets a widget's text colour (and background when valid) through its palette.
+void paintWidget(QWidget* widget, const QColor& text, const QColor& background = QColor());
+
+// The banner placeholder page shown before the service's page arrives.
+QString placeholderPageHtml();
+
+} // namespace vc

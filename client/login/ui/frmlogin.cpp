@@ -1,0 +1,361 @@
+#include "client/login/ui/frmlogin.h"
+
+#include "client/app/clientcontext.h"
+#include "client/app/ui/messagebox.h"
+#include "client/app/ui/skin.h"
+#include "client/app/workerthread.h"
+#include "client/login/rememberedvalues.h"
+#include "client/login/ui/languageapply.h"
+#include "client/service/endpoints.h"
+#include "client/update/ui/form6.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QGroupBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTimer>
+#include <QWebEngineView>
+
+namespace vc {
+
+namespace {
+
+constexpr int kWidth = 400;
+constexpr int kHeight = 320;
+constexpr int kHostWaits = 5;
+constexpr int kHostWaitMs = 300;
+const QColor kStatusRed{0xE0, 0x30, 0x30};
+
+template <class W, class... Args>
+W* make(QWidget* parent, const char* name, const QRect& geometry, Args&&... args) {
+    auto* w = new W(std::forward<Args>(args)..., parent);
+    w->setObjectName(QString::fromLatin1(name));
+    w->setGeometry(geometry);
+    return w;
+}
+
+} // namespace
+
+Tfrmlogin::Tfrmlogin(ClientContext& ctx, VersionReminder& reminder, WorkerThread& domaincheckthread,
+                     Links links, QWidget* parent)
+    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
+                          Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
+      m_ctx(ctx), m_reminder(reminder), m_domaincheck(domaincheckthread),
+      m_links(std::move(links)) {
+    setObjectName(QStringLiteral("frmlogin"));
+    buildControls();
+    FormCreate();
+}
+
+Tfrmlogin::~Tfrmlogin() = default;
+
+void Tfrmlogin::buildControls() {
+    setFixedSize(kWidth, kHeight);
+    setStyleSheet(skinStyleSheet());
+
+    banner = make<QLabel>(this, "banner", {0, 0, kWidth, 100}, QStringLiteral("正在加载中..."));
+    banner->setAlignment(Qt::AlignCenter);
+    banner->setStyleSheet(QStringLiteral("background-color: %1; color: #ffffff; font-size: 18px;")
+                              .arg(kPanelColour.name()));
+
+    sGroupBox1 = make<QGroupBox>(this, "sGroupBox1", {10, 106, 380, 170}, QStringLiteral("登录"));
+    sLabel1 = make<QLabel>(sGroupBox1, "sLabel1", {18, 26, 64, 22}, QStringLiteral("用户名:"));
+    edt_user = make<QLineEdit>(sGroupBox1, "edt_user", {86, 26, 180, 22});
+    sLabel2 = make<QLabel>(sGroupBox1, "sLabel2", {18, 56, 64, 22}, QStringLiteral("密  码:"));
+    edt_pass = make<QLineEdit>(sGroupBox1, "edt_pass", {86, 56, 180, 22});
+    edt_pass->setEchoMode(QLineEdit::Password);
+    edt_pass->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    chkpass = make<QCheckBox>(sGroupBox1, "chkpass", {278, 26, 96, 22}, QStringLiteral("记住密码"));
+    sButton1 =
+        make<QPushButton>(sGroupBox1, "sButton1", {278, 55, 84, 24}, QStringLiteral("注册用户"));
+    myagree =
+        make<QRadioButton>(sGroupBox1, "myagree", {18, 90, 96, 20}, QStringLiteral("阅读并同意"));
+    // A lone radio button used as a toggle: it must be able to go off again.
+    myagree->setAutoExclusive(false);
+    userservice =
+        make<QLabel>(sGroupBox1, "userservice", {118, 90, 64, 20}, QStringLiteral("用户协议"));
+    userprivacy =
+        make<QLabel>(sGroupBox1, "userprivacy", {186, 90, 64, 20}, QStringLiteral("隐私政策"));
+    for (QLabel* link : {userservice, userprivacy}) {
+        link->setCursor(Qt::PointingHandCursor);
+        link->installEventFilter(this);
+    }
+    btn_login =
+        make<QPushButton>(sGroupBox1, "btn_login", {60, 124, 110, 30}, QStringLiteral("登  陆"));
+    btn_login->setDefault(true);
+    btn_exit =
+        make<QPushButton>(sGroupBox1, "btn_exit", {210, 124, 110, 30}, QStringLiteral("关  闭"));
+    btn_exit->setAutoDefault(false);
+    sButton1->setAutoDefault(false);
+
+    Panel1 = make<QWidget>(this, "Panel1", {0, 284, kWidth, 36});
+    Label3 =
+        make<QLabel>(Panel1, "Label3", {0, 0, kWidth, 36}, QStringLiteral("欢迎使用Velocor加速器"));
+    Label3->setAlignment(Qt::AlignCenter);
+    Label3->setWordWrap(true);
+    paintWidget(Label3, kStatusRed);
+
+    // Not offered in this build of the window.
+    lang = make<QComboBox>(this, "lang", {300, 290, 90, 22});
+    lang->addItems(
+        {QStringLiteral("简体中文"), QStringLiteral("English"), QStringLiteral("繁体中文")});
+    sLabel3 = make<QLabel>(this, "sLabel3", {240, 290, 56, 22}, QStringLiteral("语  言:"));
+    sButton2 = make<QPushButton>(this, "sButton2", {0, 0, 80, 24}, QStringLiteral("充值续费"));
+    sButton3 = make<QPushButton>(this, "sButton3", {0, 0, 80, 24}, QStringLiteral("官方网站"));
+    sButton4 = make<QPushButton>(this, "sButton4", {0, 0, 80, 24}, QStringLiteral("客服QQ"));
+    chkstatus = make<QCheckBox>(this, "chkstatus", {0, 0, 80, 24}, QStringLiteral("断线重拨"));
+    Button1 = make<QPushButton>(this, "Button1", {0, 0, 80, 24}, QStringLiteral("Button1"));
+    for (QWidget* w : std::initializer_list<QWidget*>{lang, sLabel3, sButton2, sButton3, sButton4,
+                                                      chkstatus, Button1})
+        w->hide();
+
+    // The agreement is the fifth stop (tab position 4).
+    setTabOrder(edt_user, edt_pass);
+    setTabOrder(edt_pass, chkpass);
+    setTabOrder(chkpass, sButton1);
+    setTabOrder(sButton1, myagree);
+    setTabOrder(myagree, btn_login);
+    setTabOrder(btn_login, btn_exit);
+    myagree->installEventFilter(this);
+
+    connect(btn_login, &QPushButton::clicked, this, &Tfrmlogin::btn_loginClick);
+    connect(btn_exit, &QPushButton::clicked, this, &Tfrmlogin::btn_exitClick);
+    connect(sButton1, &QPushButton::clicked, this, &Tfrmlogin::sButton1Click);
+    connect(myagree, &QRadioButton::clicked, this, &Tfrmlogin::myagreeClick);
+    connect(lang, &QComboBox::currentIndexChanged, this, &Tfrmlogin::langChange);
+}
+
+void Tfrmlogin::FormCreate() {
+    QCoreApplication::processEvents();
+    setWindowTitle(m_ctx.app.title);
+    for (QLabel* link : {userservice, userprivacy})
+        paintWidget(link, Qt::yellow);
+    try {
+        const RememberedValues saved =
+            RememberedStore(*m_ctx.platform->registry, *m_ctx.secrets).read();
+        chkpass->setChecked(saved.savepassword);
+        if (saved.savepassword) {
+            edt_user->setText(saved.username);
+            edt_pass->setText(saved.password);
+        }
+        myagree->setChecked(saved.readmyagree);
+        if (saved.savelang) {
+            lang->setCurrentIndex(*saved.savelang);
+            langChange(); // also when the item was already selected
+        } else {
+            const QSignalBlocker quiet(lang);
+            lang->setCurrentIndex(0);
+        }
+    } catch (...) {
+        // The boxes stay empty and the designed captions stay.
+    }
+}
+
+void Tfrmlogin::showEvent(QShowEvent* event) {
+    QDialog::showEvent(event);
+    if (!event->spontaneous())
+        FormShow();
+}
+
+void Tfrmlogin::FormShow() {
+    m_domaincheck.execute();
+    // The browser view comes after the window is on screen: starting the engine
+    // takes longer than everything else the window shows.
+    QTimer::singleShot(0, this, [this] { waitForWebHost(kHostWaits); });
+}
+
+void Tfrmlogin::showBanner() {
+    if (!wb1) {
+        wb1 = new QWebEngineView(this);
+        wb1->setObjectName(QStringLiteral("wb1"));
+        wb1->setGeometry(banner->geometry());
+        wb1->setContextMenuPolicy(Qt::NoContextMenu);
+        wb1->setHtml(placeholderPageHtml());
+        wb1->show();
+    }
+    HostValues hosts;
+    hosts.webdomainname = m_ctx.mysession.value(&SessionFields::webdomainname);
+    if (hosts.webdomainname.isEmpty())
+        hosts.webdomainname = seedHostValue(m_ctx.config);
+    m_bannerAddress = fillPlaceholders(kTopPage, hosts);
+    wb1->setUrl(QUrl(m_bannerAddress));
+    emit bannerNavigated(m_bannerAddress);
+}
+
+void Tfrmlogin::waitForWebHost(int attemptsLeft) {
+    // The domain check fills the host; messages keep running between the waits.
+    if (attemptsLeft > 0 && m_ctx.mysession.value(&SessionFields::webdomainname).isEmpty()) {
+        QTimer::singleShot(kHostWaitMs, this,
+                           [this, attemptsLeft] { waitForWebHost(attemptsLeft - 1); });
+        return;
+    }
+    showBanner();
+}
+
+void Tfrmlogin::done(int result) {
+    FormClose();
+    QDialog::done(result);
+}
+
+void Tfrmlogin::FormClose() {
+    try {
+        RememberedStore(*m_ctx.platform->registry, *m_ctx.secrets)
+            .saveAtClose(chkpass->isChecked(), myagree->isChecked());
+    } catch (...) {
+        // Nothing to tell: the values are only not remembered.
+    }
+}
+
+void Tfrmlogin::langChange() {
+    if (lang->currentIndex() < 0)
+        return;
+    const LanguageChoice choice = languageFor(lang->currentIndex());
+    m_ctx.app.langindex = choice.langindex;
+    m_ctx.app.title = choice.title;
+    applyLanguageTexts(this, QStringLiteral("login"), choice.texts);
+    setWindowTitle(choice.title);
+    if (m_links.applyToMain)
+        m_links.applyToMain(choice);
+}
+
+void Tfrmlogin::btn_loginClick() {
+    // The procedure waits in message boxes; a second click meanwhile is dropped.
+    if (m_loginRunning || m_closed)
+        return;
+    m_loginRunning = true;
+    LoginDeps deps{
+        m_ctx.config,           m_ctx.mysession, m_ctx.app,         *m_ctx.platform->registry,
+        *m_ctx.platform->shell, *m_ctx.secrets,  m_ctx.linecatalog, m_reminder,
+        m_ctx.updaterPath};
+    LoginProcedure(std::move(deps), *this).btn_loginClick();
+    m_loginRunning = false;
+}
+
+void Tfrmlogin::btn_exitClick() {
+    reject();
+}
+
+void Tfrmlogin::sButton1Click() {
+    if (m_links.openRegistration)
+        m_links.openRegistration();
+}
+
+void Tfrmlogin::userserviceClick() {
+    if (m_links.openUserService)
+        m_links.openUserService();
+}
+
+void Tfrmlogin::userprivacyClick() {
+    if (m_links.openUserPrivacy)
+        m_links.openUserPrivacy();
+}
+
+void Tfrmlogin::myagreeMouseDown() {
+    m_agreeWasChecked = myagree->isChecked();
+    if (m_agreeWasChecked) {
+        myagree->setChecked(false);
+        myagree->setFocusPolicy(Qt::StrongFocus);
+    }
+}
+
+void Tfrmlogin::myagreeKeyDown() {
+    myagreeMouseDown();
+}
+
+void Tfrmlogin::myagreeClick() {
+    // The click of a radio button checks it; undo that when it was on before.
+    if (m_agreeWasChecked) {
+        myagree->setChecked(false);
+        myagree->setFocusPolicy(Qt::StrongFocus);
+    }
+    m_agreeWasChecked = false;
+}
+
+bool Tfrmlogin::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == myagree) {
+        if (event->type() == QEvent::MouseButtonPress)
+            myagreeMouseDown();
+        else if (event->type() == QEvent::KeyPress)
+            myagreeKeyDown();
+    } else if (event->type() == QEvent::MouseButtonRelease) {
+        if (watched == userservice)
+            userserviceClick();
+        else if (watched == userprivacy)
+            userprivacyClick();
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+QString Tfrmlogin::userText() const {
+    return edt_user->text();
+}
+
+QString Tfrmlogin::passText() const {
+    return edt_pass->text();
+}
+
+bool Tfrmlogin::agreeChecked() const {
+    return myagree->isChecked();
+}
+
+bool Tfrmlogin::rememberChecked() const {
+    return chkpass->isChecked();
+}
+
+int Tfrmlogin::langItem() const {
+    return lang->currentIndex();
+}
+
+void Tfrmlogin::focusUser() {
+    edt_user->setFocus();
+}
+
+void Tfrmlogin::focusPassword() {
+    edt_pass->setFocus();
+}
+
+void Tfrmlogin::showStatus(const QString& text, bool windowColour) {
+    paintWidget(Label3, windowColour ? kWindowTextColour : kStatusRed);
+    Label3->setText(text);
+    Label3->show();
+}
+
+void Tfrmlogin::hideStatus() {
+    Label3->hide();
+}
+
+void Tfrmlogin::repaintNow() {
+    repaint();
+}
+
+void Tfrmlogin::showUpdateWindow() {
+    TForm6 form(m_ctx.mysession, *m_ctx.platform->shell, m_ctx.config.version, this);
+    form.exec();
+}
+
+void Tfrmlogin::closeLogin() {
+    m_closed = true;
+    done(m_ctx.app.loginok ? QDialog::Accepted : QDialog::Rejected);
+}
+
+void Tfrmlogin::quitApplication() {
+    // Without `loginok` the main window ends the client once this window is gone.
+    closeLogin();
+}
+
+MsgResult Tfrmlogin::messageBox(const QString& text, MsgIcon icon, MsgButtons buttons,
+                                const QString& caption) {
+    return showMessageBox(this, m_ctx.app.title, text, icon, buttons, caption);
+}
+
+void Tfrmlogin::balloon(const QString& title, const QString& text, int seconds) {
+    if (m_links.tray)
+        m_links.tray->balloon(title, text, seconds);
+}
+
+} // namespace vc

@@ -1,0 +1,313 @@
+#include "client/app/ui/frmmain.h"
+#include "client/common/text.h"
+#include "client/login/rememberedvalues.h"
+#include "client/login/ui/frmlogin.h"
+#include "client/platform/sim/simshell.h"
+#include "client/update/ui/form6.h"
+#include "emulator/emulator.h"
+#include "tests/ui/ui_support.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTemporaryDir>
+#include <QTreeWidget>
+#include <QWebEngineView>
+#include <gtest/gtest.h>
+
+using namespace vc;
+
+namespace {
+
+const QString kKey = QStringLiteral("Software\\velocorclient");
+
+void clickWidget(QWidget* w) {
+    const QPointF at = QRectF(w->rect()).center();
+    const QPointF global = w->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+void pressKey(QWidget* w, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+class WindowsTest : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    std::unique_ptr<ClientContext> ctx = vctest::simContext(dir.path());
+    std::unique_ptr<Tfrmmain> frmmain;
+    int ended = -1;
+
+    void SetUp() override {
+        frmmain = std::make_unique<Tfrmmain>(*ctx);
+        frmmain->onEndProcess = [this](int code) { ended = code; };
+    }
+    Registry& registry() { return *ctx->platform->registry; }
+    std::unique_ptr<Tfrmlogin> makeLogin() {
+        Tfrmlogin::Links links;
+        links.applyToMain = [this](const LanguageChoice& c) { frmmain->applyLanguage(c); };
+        links.tray = frmmain.get();
+        return std::make_unique<Tfrmlogin>(*ctx, frmmain->reminder(), frmmain->domaincheckthread,
+                                           std::move(links));
+    }
+    void rememberLanguage(int item) {
+        RememberedStore(registry(), *ctx->secrets).saveAtLogin({false, false, item, {}, {}});
+    }
+};
+
+TEST_F(WindowsTest, FirstRunKeepsTheDesignedCaptions) {
+    const auto login = makeLogin();
+    EXPECT_EQ(ctx->app.langindex, 0);
+    EXPECT_TRUE(login->edt_user->text().isEmpty());
+    EXPECT_FALSE(login->chkpass->isChecked());
+    EXPECT_FALSE(login->myagree->isChecked());
+    EXPECT_EQ(login->btn_login->text(), QStringLiteral("登  陆"));
+    EXPECT_EQ(login->windowTitle(), QStringLiteral("Velocor加速器"));
+    EXPECT_EQ(frmmain->btn_conn->text(), QStringLiteral("启用连接"));
+    EXPECT_EQ(frmmain->N2->title(), QStringLiteral("帐户管理"));
+    EXPECT_FALSE(login->lang->isVisibleTo(login.get()));
+
+    // Closing with "remember" ticked but no login keeps no name or password.
+    login->chkpass->setChecked(true);
+    login->edt_user->setText(QStringLiteral("someone"));
+    login->btn_exit->click();
+    const RememberedValues saved = RememberedStore(registry(), *ctx->secrets).read();
+    EXPECT_TRUE(saved.savepassword);
+    EXPECT_TRUE(saved.username.isEmpty());
+    EXPECT_FALSE(registry()
+                     .valueNames(Hive::CurrentUser, kKey)
+                     .contains(QStringLiteral("username"), Qt::CaseInsensitive));
+}
+
+TEST_F(WindowsTest, RememberedLanguageSwitchesBothWindows) {
+    const QString traditionalTitle = toTraditional(QStringLiteral("Velocor加速器"));
+    const struct {
+        int item;
+        int langindex;
+        QString title, sLabel1, label3, btnConn, n2, column0, tab1, routetype;
+    } cases[] = {
+        {1, 2, QStringLiteral("Velocor Acceler"), QStringLiteral("UserName:"),
+         QStringLiteral("Welcome to use Velocor Acceler"), QStringLiteral("Connect"),
+         QStringLiteral("User Management"), QStringLiteral("Line name"),
+         QStringLiteral("GameSpeed"), QStringLiteral("global")},
+        {2, 3, traditionalTitle, toTraditional(QStringLiteral("用户名:")), traditionalTitle,
+         toTraditional(QStringLiteral("启动加速")), toTraditional(QStringLiteral("用户管理")),
+         toTraditional(QStringLiteral("线路名称")), toTraditional(QStringLiteral("游戏加速")),
+         toTraditional(QStringLiteral("全部游戏"))},
+        {0, 1, QStringLiteral("Velocor加速器"), QStringLiteral("用户名:"),
+         QStringLiteral("欢迎使用Velocor加速器"), QStringLiteral("启动加速"),
+         QStringLiteral("用户管理"), QStringLiteral("线路名称"), QStringLiteral("游戏加速"),
+         QStringLiteral("全部游戏")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.item);
+        rememberLanguage(c.item);
+        const auto login = makeLogin();
+        EXPECT_EQ(ctx->app.langindex, c.langindex);
+        EXPECT_EQ(ctx->app.title, c.title);
+        EXPECT_EQ(login->windowTitle(), c.title);
+        EXPECT_EQ(frmmain->windowTitle(), c.title);
+        EXPECT_EQ(login->sLabel1->text(), c.sLabel1);
+        EXPECT_EQ(login->Label3->text(), c.label3);
+        EXPECT_EQ(frmmain->btn_conn->text(), c.btnConn);
+        EXPECT_EQ(frmmain->N2->title(), c.n2);
+        EXPECT_EQ(frmmain->vt1->headerItem()->text(0), c.column0);
+        EXPECT_EQ(frmmain->sPageControl1->tabText(0), c.tab1);
+        EXPECT_EQ(frmmain->routetype->currentText(), c.routetype);
+        // Controls of the same name in the other window keep their own texts.
+        EXPECT_NE(frmmain->sLabel2->text(), login->sLabel2->text());
+    }
+}
+
+TEST_F(WindowsTest, AgreementBehavesAsAToggle) {
+    const auto login = makeLogin();
+    QRadioButton* agree = login->myagree;
+    ASSERT_FALSE(agree->isChecked());
+    clickWidget(agree);
+    EXPECT_TRUE(agree->isChecked());
+    clickWidget(agree);
+    EXPECT_FALSE(agree->isChecked());
+    clickWidget(agree);
+    EXPECT_TRUE(agree->isChecked());
+    pressKey(agree, Qt::Key_Tab);
+    EXPECT_FALSE(agree->isChecked());
+    EXPECT_EQ(agree->focusPolicy(), Qt::StrongFocus);
+    pressKey(agree, Qt::Key_Tab); // unchecked: a key leaves it off
+    EXPECT_FALSE(agree->isChecked());
+
+    // The login then stops at the agreement, before any request.
+    vctest::BoxAnswerer boxes;
+    login->edt_user->setText(QStringLiteral("demo"));
+    login->edt_pass->setText(QStringLiteral("demo1234"));
+    login->btn_login->click();
+    EXPECT_EQ(boxes.texts,
+              QStringList{QStringLiteral("Velocor加速器|请阅读并同意用户协议和隐私政策")});
+    EXPECT_FALSE(ctx->app.loginok);
+    EXPECT_TRUE(ctx->mysession.value(&SessionFields::checkcode).isEmpty());
+}
+
+TEST_F(WindowsTest, ClosePromptWhileConnected) {
+    vctest::BoxAnswerer boxes(QMessageBox::No);
+    ctx->app.vpnconnected = true;
+    frmmain->close();
+    ASSERT_EQ(boxes.texts.size(), 1);
+    EXPECT_EQ(boxes.texts[0],
+              QStringLiteral("Velocor加速器|VPN正在连接,关闭将断开VPN连接,您确定要关闭吗"));
+    EXPECT_EQ(ended, -1);
+    EXPECT_TRUE(frmmain->isMinimized());
+
+    boxes.setAnswer(QMessageBox::Yes);
+    frmmain->close();
+    EXPECT_EQ(boxes.texts.size(), 2);
+    EXPECT_EQ(ended, 0);
+}
+
+TEST_F(WindowsTest, CloseWhileDisconnectedAsksNothing) {
+    vctest::BoxAnswerer boxes;
+    frmmain->close();
+    EXPECT_TRUE(boxes.texts.isEmpty());
+    EXPECT_EQ(ended, 0);
+    // Without a login the selections are not saved.
+    EXPECT_TRUE(registry().valueNames(Hive::LocalMachine, kKey).isEmpty());
+}
+
+TEST_F(WindowsTest, HiddenControlsLieOutsideTheClientArea) {
+    EXPECT_EQ(frmmain->client->size(), QSize(794, 568));
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{frmmain->AreaTxt2, frmmain->IPAddrTxt, frmmain->vt2,
+                                         frmmain->cesu, frmmain->sPageControl1})
+        EXPECT_GE(w->x(), 794) << w->objectName().toStdString();
+    for (QWidget* w : std::initializer_list<QWidget*>{frmmain->leftbtn1, frmmain->leftbtn4,
+                                                      frmmain->btn_disconn, frmmain->adset})
+        EXPECT_FALSE(w->isVisibleTo(frmmain.get())) << w->objectName().toStdString();
+    EXPECT_EQ(frmmain->vt1->geometry(), QRect(544, 79, 250, 250));
+    EXPECT_EQ(frmmain->sb->geometry(), QRect(462, 79, 81, 250));
+    EXPECT_FALSE(frmmain->N10->isVisible());
+    EXPECT_FALSE(frmmain->H1->menuAction()->isVisible());
+    EXPECT_FALSE(frmmain->N16->isVisible());
+    EXPECT_EQ(frmmain->linemenu->actions().size(), 3);
+}
+
+TEST_F(WindowsTest, UpdateWindowDownloadSetsTheChoice) {
+    ctx->mysession.update([](SessionFields& s) {
+        s.netversion = QStringLiteral("2.2.0");
+        s.downwebsite = QStringLiteral("http://127.0.0.6:8000/download.htm");
+    });
+    TForm6 form(ctx->mysession, *ctx->platform->shell, QStringLiteral("2.1.12"));
+    form.show();
+    EXPECT_EQ(form.size(), QSize(379, 94));
+    EXPECT_EQ(form.sLabel1->text(), QStringLiteral("当前版本: 2.1.12  最新版本: 2.2.0"));
+    form.sButton2->click();
+    EXPECT_TRUE(ctx->mysession.value(&SessionFields::updatechoice).isEmpty());
+    form.show();
+    form.sButton1->click();
+    EXPECT_FALSE(form.isVisible());
+    EXPECT_EQ(ctx->mysession.value(&SessionFields::updatechoice), QStringLiteral("2"));
+    EXPECT_EQ(static_cast<SimShell&>(*ctx->platform->shell).opened(),
+              QStringList{QStringLiteral("http://127.0.0.6:8000/download.htm")});
+}
+
+// The client against the emulator on loopback.
+class LoginFlowTest : public WindowsTest {
+protected:
+    vcemu::Emulator emu;
+
+    void SetUp() override {
+        QString error;
+        ASSERT_TRUE(
+            emu.loadScenarioFile(QStringLiteral(VC_SOURCE_DIR "/emulator/demo.json"), &error))
+            << error.toStdString();
+        emu.useEphemeralPorts();
+        ASSERT_TRUE(emu.start(&error)) << error.toStdString();
+        const auto hostPort = [this](const char* role) {
+            const QStringList parts = emu.authority(QString::fromLatin1(role)).split(':');
+            return HostPort{parts.value(0), parts.value(1).toInt()};
+        };
+        ctx->config.seed = hostPort("seed");
+        ctx->config.backupSeed = hostPort("backupseed");
+        WindowsTest::SetUp();
+    }
+    bool requested(const QString& path) { return !emu.requests(path).isEmpty(); }
+};
+
+TEST_F(LoginFlowTest, LoginRevealsTheMainWindowWithTheSessionLabels) {
+    QString banner;
+    frmmain->onLoginCreated = [this, &banner](Tfrmlogin& login) {
+        // As a user: once the banner is up, type and press Enter in the password box.
+        QObject::connect(
+            &login, &Tfrmlogin::bannerNavigated, &login,
+            [this, &banner, &login](const QString& address) {
+                banner = address;
+                vctest::waitFor([this] {
+                    return requested(QStringLiteral("/api/pc/vcnetclient2112/top.htm"));
+                });
+                login.edt_user->setText(QStringLiteral("demo"));
+                login.edt_pass->setText(QStringLiteral("demo1234"));
+                login.chkpass->setChecked(true);
+                login.myagree->setChecked(true);
+                login.edt_pass->setFocus();
+                pressKey(login.edt_pass, Qt::Key_Return);
+            },
+            Qt::QueuedConnection);
+    };
+    ASSERT_TRUE(frmmain->FormCreate());
+    EXPECT_TRUE(ctx->app.loginok);
+    // The seed's domain check named the web host before the banner was opened.
+    EXPECT_EQ(banner,
+              emu.url(QStringLiteral("web"), QStringLiteral("/api/pc/vcnetclient2112/top.htm")));
+    EXPECT_TRUE(requested(QStringLiteral("/api/pc/vcnetclient2112/top.htm")));
+
+    frmmain->show();
+    ASSERT_TRUE(vctest::waitFor([&] { return ctx->app.firstshow == QLatin1String("1"); }));
+    EXPECT_EQ(frmmain->usernamelabel->text(), QStringLiteral("demo"));
+    EXPECT_EQ(frmmain->usertimelabel->text(), QStringLiteral("剩余时长：30天"));
+    EXPECT_EQ(frmmain->userrzlabel->text(), QStringLiteral("[已认证]"));
+    EXPECT_EQ(frmmain->versioninfolabel->text(), QStringLiteral("2.1.12"));
+    EXPECT_EQ(frmmain->statuslabel->text(), QStringLiteral("未连接"));
+    EXPECT_EQ(frmmain->localiplabel->text(), QStringLiteral("本地IP为：127.0.0.1"));
+    EXPECT_TRUE(frmmain->N16->isVisible());
+    EXPECT_TRUE(frmmain->leftbtn1->isVisible());
+    EXPECT_EQ(frmmain->leftbtn2->text(), QStringLiteral("使用帮助"));
+    EXPECT_FALSE(frmmain->leftbtn3->isVisible());
+    EXPECT_EQ(frmmain->linelabel->text(), QStringLiteral("当前节点："));
+
+    // The banner and the game page come from the service.
+    EXPECT_TRUE(vctest::waitFor([&] {
+        return requested(QStringLiteral("/api/pc/vcnetclient2112/maintop.htm")) &&
+               requested(QStringLiteral("/sysadmin/gameapi/gamepage.php"));
+    }));
+    ASSERT_NE(frmmain->web1, nullptr);
+
+    frmmain->close();
+    EXPECT_EQ(ended, 0);
+    EXPECT_EQ(registry().readValue(Hive::LocalMachine, kKey, QStringLiteral("AREACombobox2")),
+              RegValue::ofText(QStringLiteral("-1")));
+    EXPECT_EQ(RememberedStore(registry(), *ctx->secrets).read().username, QStringLiteral("demo"));
+}
+
+TEST_F(LoginFlowTest, CancelledLoginEndsWithoutShowingOrSaving) {
+    frmmain->onLoginCreated = [](Tfrmlogin& login) {
+        QTimer::singleShot(0, &login, [&login] { login.btn_exit->click(); });
+    };
+    EXPECT_FALSE(frmmain->FormCreate());
+    EXPECT_FALSE(ctx->app.loginok);
+    EXPECT_EQ(ended, 0);
+    EXPECT_FALSE(frmmain->isVisible());
+    EXPECT_TRUE(registry().valueNames(Hive::LocalMachine, kKey).isEmpty());
+}
+
+} // namespace
