@@ -1,5 +1,7 @@
 #include "emulator/emulator.h"
 
+#include "emulator/routelist.h"
+
 #include "client/common/codepage.h"
 #include "emulator/codes.h"
 
@@ -53,7 +55,7 @@ namespace {
 constexpr qsizetype kMaxRecords = 10000;
 const QString kControlPrefix = QStringLiteral("/__vcemu");
 
-enum class Kind { DomainCheck, ConfigCheck, UserCheck, LineList };
+enum class Kind { DomainCheck, ConfigCheck, UserCheck, LineList, RouteList };
 
 struct Endpoint {
     QString path;
@@ -88,6 +90,10 @@ const QList<Endpoint>& endpoints() {
          {QStringLiteral("sys2")},
          QStringLiteral("GET"),
          Kind::LineList},
+        {QStringLiteral("/api/pc/int/routelistvcnet2112.php"),
+         {QStringLiteral("sys2")},
+         QStringLiteral("POST"),
+         Kind::RouteList},
     };
     return table;
 }
@@ -667,6 +673,21 @@ HttpResponse Emulator::handle(const QString& role, const HttpRequest& req) {
             } else {
                 replyText = orderedJson(account->fields, accountFieldNames(), sub);
             }
+            break;
+        }
+        case Kind::RouteList: {
+            expectNames(params,
+                        {QStringLiteral("UserID"), QStringLiteral("Upassword"),
+                         QStringLiteral("checkcode")},
+                        QStringLiteral("fields"), rec.notes);
+            const QString user = param("UserID");
+            checkCode(param("checkcode"), expectedCheckCode(user), "checkcode");
+            const Account* account = scenario_.account(user);
+            if (!account || account->password != param("Upassword"))
+                refuse(QStringLiteral("unknown user or wrong password for \"%1\"").arg(user));
+            replyText = rec.refused
+                            ? refusedJson
+                            : routeListReply(account->routeinfo.value_or(routeListNoGame()));
             break;
         }
         case Kind::LineList: {

@@ -1,5 +1,7 @@
 #include "emulator/scenario.h"
 
+#include "emulator/routelist.h"
+
 #include "client/common/codepage.h"
 #include "client/common/deployconfig.h"
 #include "emulator/encoders.h"
@@ -245,7 +247,8 @@ Binding bindingFrom(const QString& text, const QString& context) {
 
 Account accountFrom(const QJsonObject& o, const QString& context) {
     QStringList allowed{QStringLiteral("user"), QStringLiteral("password"),
-                        QStringLiteral("config"), QStringLiteral("configremove")};
+                        QStringLiteral("config"), QStringLiteral("configremove"),
+                        QStringLiteral("routeinfo")};
     allowed += accountFieldNames();
     onlyKeys(o, allowed, context);
     Account a;
@@ -268,6 +271,11 @@ Account accountFrom(const QJsonObject& o, const QString& context) {
             throw ParseError{QStringLiteral("%1 must hold key names")
                                  .arg(where(context, QStringLiteral("configremove")))};
         a.configRemove << v.toString();
+    }
+    if (o.contains(QStringLiteral("routeinfo"))) {
+        a.routeinfo = objectAt(o, QStringLiteral("routeinfo"), context);
+        if (const QString e = validateRouteInfo(*a.routeinfo); !e.isEmpty())
+            throw ParseError{context + QStringLiteral(": ") + e};
     }
     return a;
 }

@@ -13,7 +13,7 @@ struct AppState {
     std::atomic<bool> loginok{false};
     std::atomic<bool> vpnconnected{false};
     std::atomic<bool> speedtesting{false};
-    QString dnsstate = QStringLiteral("1");
+    QString dnsstate; // "1" once the local DNS servers have been read, "2" while ours are set
     QString firstshow;
     QString web2check;
     QString programdir; // ends with a separator

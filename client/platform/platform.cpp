@@ -4,6 +4,7 @@
 #include "client/platform/linux/linuxprocesslist.h"
 #include "client/platform/linux/linuxservicecontrol.h"
 #include "client/platform/linux/linuxshell.h"
+#include "client/platform/linux/netlinkroutetable.h"
 #include "client/platform/sim/simbrowserdata.h"
 #include "client/platform/sim/simhotkey.h"
 #include "client/platform/sim/simicmp.h"
@@ -48,8 +49,13 @@ std::unique_ptr<Platform> makePlatform(const DeployConfig& config) {
     else
         p->registry = std::make_unique<SimRegistry>(machine());
 
+    // The real routing table only where asked for: the tests run it inside a
+    // private network namespace.
+    if (isLinux(config.routeBackend))
+        p->routes = std::make_unique<NetlinkRouteTable>();
+    else
+        p->routes = std::make_unique<SimRouteTable>(machine());
     // No Linux backend yet for these: the simulated machine stands in.
-    p->routes = std::make_unique<SimRouteTable>(machine());
     p->ras = std::make_unique<SimRas>(machine());
     p->icmp = std::make_unique<SimIcmp>();
     p->hotKey = std::make_unique<SimHotKey>();

@@ -48,6 +48,21 @@ TEST(LinuxShell, OpensOnlyWebAddressesAndExistingFilesWithoutAShell) {
         EXPECT_EQ(launched, tc.argument.isEmpty() ? QStringList() : QStringList{tc.argument})
             << qPrintable(tc.target);
     }
+    // A program is run, without arguments, instead of being handed to xdg-open.
+    const QString program = dir.path() + QStringLiteral("/vcupdate");
+    {
+        QFile f(program);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.setPermissions(f.permissions() | QFileDevice::ExeOwner);
+    }
+    QStringList run;
+    vc::LinuxShell runner([&](const QString& p, const QStringList& args) {
+        run << p << args;
+        return true;
+    });
+    EXPECT_TRUE(runner.open(program));
+    EXPECT_EQ(run, QStringList{program});
+
     vc::SimShell sim;
     EXPECT_TRUE(sim.open(QStringLiteral("https://127.0.0.1/")));
     EXPECT_FALSE(sim.open(QStringLiteral("mailto:x@y")));

@@ -2,6 +2,7 @@
 
 #include "client/platform/shelltarget.h"
 
+#include <QFileInfo>
 #include <QProcess>
 
 namespace vc {
@@ -17,6 +18,10 @@ bool LinuxShell::open(const QString& target) {
     const auto argument = shellOpenArgument(target);
     if (!argument || !launcher_)
         return false;
+    // Opening a program runs it, as the shell's "open" does for the updater.
+    const QFileInfo local(*argument);
+    if (local.isAbsolute() && local.isFile() && local.isExecutable())
+        return launcher_(*argument, {});
     // The argument is an absolute path or a scheme address, so it never reads as an option.
     return launcher_(QStringLiteral("xdg-open"), {*argument});
 }

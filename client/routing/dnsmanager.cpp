@@ -1,0 +1,114 @@
+#include "client/routing/dnsmanager.h"
+
+#include "client/app/appstate.h"
+#include "client/routing/routemanager.h"
+
+namespace vc {
+
+namespace {
+
+const QString kRestoreMarker = QStringLiteral("aa");
+const QString kNameServer = QStringLiteral("NameServer");
+const QString kDhcpNameServer = QStringLiteral("DhcpNameServer");
+
+} // namespace
+
+DnsManager::DnsManager(Registry& registry, const RouteTable& routes, AppState& state,
+                       ClientAddressSource clientAddress)
+    : m_registry(registry), m_routes(routes), m_state(state),
+      m_clientAddress(std::move(clientAddress)) {}
+
+QString DnsManager::interfaceKey(const QString& adapterName) {
+    return QStringLiteral("SYSTEM\\CurrentControlSet\\Services\\Tcpip\\Parameters\\Interfaces\\") +
+           adapterName;
+}
+
+QString DnsManager::dnsstate() const {
+    return m_state.dnsstate;
+}
+
+void DnsManager::setDnsstate(const QString& value) {
+    m_state.dnsstate = value;
+}
+
+QString DnsManager::readText(const QString& adapterName, const QString& value) const {
+    const auto v = m_registry.readValue(Hive::LocalMachine, interfaceKey(adapterName), value);
+    return v && v->kind == RegValue::Kind::Text ? v->text : QString();
+}
+
+bool DnsManager::writeNameServer(const QString& adapterName, const QString& text) {
+    const QString key = interfaceKey(adapterName);
+    if (!m_registry.createKey(Hive::LocalMachine, key))
+        return false;
+    return m_registry.writeValue(Hive::LocalMachine, key, kNameServer,
+                                 RegValue::ofText(text == kRestoreMarker ? QString() : text));
+}
+
+bool DnsManager::getlocaldns() {
+    const auto table = m_routes.routes();
+    // No rows is what the system answers when it has no table to give.
+    if (!table || table->empty())
+        return false;
+    m_gwipdef = numtoip(table->front().nextHop);
+    for (const AdapterInfo& a : m_routes.adapters()) {
+        if (a.gateway != m_gwipdef)
+            continue;
+        m_ifnamedef = a.name;
+        m_dnsipdef = readText(a.name, kNameServer);
+        m_dnstypedef = QStringLiteral("2");
+        if (m_dnsipdef.isEmpty()) {
+            m_dnsipdef = readText(a.name, kDhcpNameServer);
+            m_dnstypedef = QStringLiteral("3");
+        }
+        break;
+    }
+    return true;
+}
+
+void DnsManager::startupRead() {
+    setDnsstate(getlocaldns() ? QStringLiteral("1") : QString());
+}
+
+void DnsManager::setlocaldns(const QString& text) {
+    if (text.isEmpty())
+        return;
+    // A refused write keeps the state as it was, as a failed write should.
+    if (!m_ifnamedef.isEmpty() && !writeNameServer(m_ifnamedef, text))
+        return;
+    setDnsstate(QStringLiteral("2"));
+}
+
+void DnsManager::setvpndns(const QString& text) {
+    if (text.isEmpty())
+        return;
+    const QString client = m_clientAddress ? m_clientAddress() : QString();
+    if (!client.isEmpty()) {
+        for (const AdapterInfo& a : m_routes.adapters()) {
+            if (a.addresses.isEmpty())
+                continue;
+            const AdapterAddress& first = a.addresses.front();
+            // A substring, so 10.0.0.5 also finds 10.0.0.55: the tunnel adapter is
+            // the first that matches, as the system lists them.
+            if (!(first.address + QLatin1Char('/') + first.mask)
+                     .contains(client, Qt::CaseInsensitive))
+                continue;
+            if (!writeNameServer(a.name, text))
+                return;
+            break;
+        }
+    }
+    setDnsstate(QStringLiteral("2"));
+}
+
+void DnsManager::restorelocaldns() {
+    setlocaldns(m_dnstypedef == QLatin1String("2") ? m_dnsipdef : kRestoreMarker);
+}
+
+void DnsManager::applyAfterConnect() {
+    if (dnsstate() != QLatin1String("1") || m_vpndns.isEmpty())
+        return;
+    setlocaldns(m_vpndns);
+    setvpndns(m_vpndns);
+}
+
+} // namespace vc

@@ -1,0 +1,377 @@
+#include "client/routing/routemanager.h"
+
+#include "client/routing/dnsmanager.h"
+#include "client/service/session.h"
+
+#include <QRegularExpression>
+#include <algorithm>
+#include <array>
+#include <bit>
+#include <limits>
+#include <optional>
+
+namespace vc {
+
+namespace {
+
+constexpr std::uint32_t kTypeDirect = 3;
+constexpr std::uint32_t kProtoNetMgmt = 3;
+const QString kHostMask = QStringLiteral("255.255.255.255");
+const QString kAnyAddress = QStringLiteral("0.0.0.0");
+
+// A decimal integer with an optional sign that fits 32 bits, nothing else.
+std::optional<std::int64_t> decimal(QStringView piece) {
+    qsizetype i = 0;
+    bool negative = false;
+    if (i < piece.size() && (piece[i] == QLatin1Char('+') || piece[i] == QLatin1Char('-')))
+        negative = piece[i++] == QLatin1Char('-');
+    if (i == piece.size())
+        return std::nullopt;
+    std::int64_t value = 0;
+    for (; i < piece.size(); ++i) {
+        const char16_t c = piece[i].unicode();
+        if (c < u'0' || c > u'9')
+            return std::nullopt;
+        value = value * 10 + (c - u'0');
+        if (value > std::int64_t(std::numeric_limits<std::int32_t>::max()) + 1)
+            return std::nullopt;
+    }
+    value = negative ? -value : value;
+    if (value > std::numeric_limits<std::int32_t>::max())
+        return std::nullopt;
+    return value;
+}
+
+// A step of a sequence: whatever goes wrong inside stays inside.
+template <class F> bool guarded(F&& step) {
+    try {
+        return step();
+    } catch (...) {
+        return false;
+    }
+}
+
+} // namespace
+
+std::uint32_t iptonum(const QString& text) {
+    std::uint32_t value = 0;
+    QStringView rest(text);
+    for (int field = 0; field < 4; ++field) {
+        const qsizetype dot = rest.indexOf(QLatin1Char('.'));
+        const QStringView piece = dot < 0 ? rest : rest.first(dot);
+        rest = dot < 0 ? QStringView() : rest.sliced(dot + 1);
+        const auto n = decimal(piece);
+        if (!n) {
+            value = 0;
+            continue;
+        }
+        value = (value >> 8) | ((std::uint32_t(*n) & 0xffu) << 24);
+    }
+    // Built so that the first field sits in the lowest byte of the value: that
+    // is network order only where the value is stored little-endian.
+    if constexpr (std::endian::native == std::endian::big)
+        value = ((value & 0xffu) << 24) | ((value & 0xff00u) << 8) | ((value >> 8) & 0xff00u) |
+                (value >> 24);
+    return value;
+}
+
+QString numtoip(std::uint32_t address) {
+    const auto b = std::bit_cast<std::array<unsigned char, 4>>(address);
+    return QStringLiteral("%1.%2.%3.%4").arg(b[0]).arg(b[1]).arg(b[2]).arg(b[3]);
+}
+
+RouteManager::RouteManager(RouteTable& table, DnsManager& dns, const Tmysession& session,
+                           ClientAddressSource clientAddress)
+    : m_table(table), m_dns(dns), m_session(session), m_clientAddress(std::move(clientAddress)),
+      m_routerlistgame(kRouteListLength), m_routerlist2(kRouteListLength),
+      m_routerlistdef(kRouteListLength), m_routerlistdef2(kRouteListLength),
+      m_routerlistip(kRouteListLength), m_routerlistdns(kRouteListLength),
+      m_getgrthread([this] { getgrthreadExecute(m_routeinfo, m_session); }) {}
+
+void RouteManager::emptyList(std::vector<Tmyrouter>& list) {
+    for (Tmyrouter& r : list)
+        r.destionation.clear();
+}
+
+// --- lookups ---
+
+std::uint32_t RouteManager::neighbourIndex(const QString& address) const {
+    const auto rows = m_table.neighbours();
+    if (rows)
+        for (const NeighbourRow& n : *rows)
+            if (numtoip(n.addr) == address)
+                return n.ifIndex;
+    return kNoGatewayIndex;
+}
+
+std::uint32_t RouteManager::tunnelIndex(const QString& address) const {
+    const auto rows = m_table.addresses();
+    if (rows)
+        for (const AddressRow& a : *rows)
+            if (numtoip(a.addr) == address)
+                return a.ifIndex;
+    return kNoTunnelIndex;
+}
+
+bool RouteManager::findLocalGateway() {
+    const auto rows = m_table.routes();
+    // The system answers an empty table the way it answers one it cannot read.
+    if (!rows || rows->empty())
+        return false;
+    m_routergwdef = numtoip(rows->front().nextHop);
+    m_ifindexdef = neighbourIndex(m_routergwdef);
+    return true;
+}
+
+// --- adding and deleting ---
+
+bool RouteManager::addList(const std::vector<Tmyrouter>& list,
+                           const std::function<std::uint32_t()>& ifIndex, RowKind kind) {
+    const auto rows = m_table.routes();
+    if (!rows || rows->empty())
+        return true;
+    const RouteRow routerowtemplate = rows->front();
+    if (list.front().destionation.isEmpty())
+        return true;
+    const std::uint32_t index = ifIndex();
+    for (const Tmyrouter& entry : list) {
+        if (entry.destionation.isEmpty())
+            continue;
+        RouteRow row = routerowtemplate;
+        row.dest = iptonum(entry.destionation);
+        row.mask = iptonum(entry.mask);
+        row.nextHop = iptonum(entry.gateway);
+        row.ifIndex = index;
+        if (kind.typeFrom == Field::Set)
+            row.type = kind.type;
+        if (kind.protoFrom == Field::Set)
+            row.proto = kind.proto;
+        try {
+            m_table.addRoute(row); // a refused row does not stop the others
+        } catch (...) {
+        }
+    }
+    return true;
+}
+
+void RouteManager::deleteList(const std::vector<Tmyrouter>& list) {
+    const auto rows = m_table.routes();
+    if (!rows)
+        return;
+    // Destinations only: every route to one of them goes, whatever its mask,
+    // gateway or interface. A destination listed twice deletes its rows twice,
+    // as a pass over the list per row would; the repeat fails unnoticed.
+    std::vector<std::uint32_t> wanted;
+    for (const Tmyrouter& entry : list)
+        if (!entry.destionation.isEmpty())
+            wanted.push_back(iptonum(entry.destionation));
+    if (wanted.empty())
+        return;
+    std::sort(wanted.begin(), wanted.end());
+    for (const RouteRow& row : *rows) {
+        const auto [from, to] = std::equal_range(wanted.begin(), wanted.end(), row.dest);
+        for (auto it = from; it != to; ++it) {
+            try {
+                m_table.deleteRoute(row);
+            } catch (...) {
+            }
+        }
+    }
+}
+
+// --- operations ---
+
+bool RouteManager::readrouteinfo() {
+    emptyList(m_routerlistgame);
+    const QString client = m_clientAddress ? m_clientAddress() : QString();
+    const auto doc = m_routeinfo.routeinfodoc();
+    if (!doc)
+        return false;
+    const QString section = QStringLiteral("routeinfo");
+    const QStringList keys = doc->keys(section);
+    const qsizetype count = std::min<qsizetype>(keys.size(), qsizetype(kRouteListLength));
+    for (qsizetype k = 0; k < count; ++k) {
+        const QString value = doc->value(section, keys.at(k));
+        if (value.isEmpty())
+            continue;
+        const QStringList pieces = value.split(QLatin1Char('|'));
+        if (pieces.size() < 2 || pieces.at(0).isEmpty() || pieces.at(1).isEmpty())
+            continue;
+        Tmyrouter& entry = m_routerlistgame[std::size_t(k)];
+        entry.destionation = pieces.at(0);
+        entry.mask = pieces.at(1);
+        entry.gateway = client;
+    }
+    return true;
+}
+
+bool RouteManager::addgameroutes() {
+    return addList(m_routerlistgame,
+                   [this] { return tunnelIndex(m_routerlistgame.front().gateway); },
+                   {kTypeDirect, Field::Set, 0, Field::Template});
+}
+
+bool RouteManager::delgameroutes() {
+    deleteList(m_routerlistgame);
+    return true;
+}
+
+bool RouteManager::addsvcroute() {
+    emptyList(m_routerlist2);
+    if (!findLocalGateway())
+        return false;
+    m_routerlist2.front() = {m_session.value(&SessionFields::domainnameip), kHostMask,
+                             m_routergwdef};
+    return addList(m_routerlist2, [this] { return neighbourIndex(m_routerlist2.front().gateway); },
+                   {0, Field::Template, 0, Field::Template});
+}
+
+bool RouteManager::delsvcroute() {
+    deleteList(m_routerlist2);
+    return true;
+}
+
+bool RouteManager::removedefroute() {
+    emptyList(m_routerlistdef);
+    if (!findLocalGateway())
+        return false;
+    m_routerlistdef.front() = {kAnyAddress, kAnyAddress, m_routergwdef};
+    deleteList(m_routerlistdef);
+    return true;
+}
+
+bool RouteManager::restoredefroute() {
+    emptyList(m_routerlistdef2);
+    m_routerlistdef2.front() = {kAnyAddress, kAnyAddress, m_routergwdef};
+    return addList(m_routerlistdef2, [this] { return m_ifindexdef; },
+                   {kTypeDirect, Field::Set, kProtoNetMgmt, Field::Set});
+}
+
+bool RouteManager::addserverroute(const QString& address) {
+    emptyList(m_routerlistip);
+    m_routerlistip.front() = {address, kHostMask, m_routergwdef};
+    return addList(m_routerlistip, [this] { return m_ifindexdef; },
+                   {kTypeDirect, Field::Set, kProtoNetMgmt, Field::Set});
+}
+
+bool RouteManager::delserverroute() {
+    deleteList(m_routerlistip);
+    return true;
+}
+
+bool RouteManager::adddnsroutes() {
+    emptyList(m_routerlistdns);
+    const QString local = m_dns.dnsipdef();
+    if (!local.isEmpty()) {
+        // The DHCP text separates its servers by blanks, a static one by ",".
+        static const QRegularExpression separators(QStringLiteral("[,\\s]+"));
+        const QStringList pieces = local.split(separators, Qt::SkipEmptyParts);
+        m_dnsPair[0] = pieces.value(0);
+        m_dnsPair[1] = pieces.value(1);
+    }
+    m_routerlistdns[0] = {m_dnsPair[0], kHostMask, m_routergwdef};
+    m_routerlistdns[1] = {m_dnsPair[1], kHostMask, m_routergwdef};
+    return addList(m_routerlistdns, [this] { return m_ifindexdef; },
+                   {kTypeDirect, Field::Set, kProtoNetMgmt, Field::Set});
+}
+
+bool RouteManager::deldnsroutes() {
+    deleteList(m_routerlistdns);
+    return true;
+}
+
+// --- sequences ---
+
+void RouteManager::restoreDnsIfChanged() {
+    guarded([this] {
+        if (m_dns.dnsstate() == QLatin1String("2")) {
+            m_dns.restorelocaldns();
+            m_dns.setDnsstate(QStringLiteral("1"));
+        }
+        return true;
+    });
+}
+
+void RouteManager::connectPreparation(const QString& stoplocalcheck, const QString& serverAddress) {
+    if (!svcrouteadded && guarded([this] { return addsvcroute(); }))
+        svcrouteadded = true;
+    if (stoplocalcheck == QLatin1String("2")) {
+        if (!defrouteremoved) {
+            guarded([this] { return removedefroute(); });
+            defrouteremoved = true;
+        }
+        if (!dnsrouteadded) {
+            guarded([this] { return adddnsroutes(); });
+            dnsrouteadded = true;
+        }
+        if (!serverrouteadded) {
+            guarded([&] { return addserverroute(serverAddress); });
+            serverrouteadded = true;
+        }
+    } else if (stoplocalcheck == QLatin1String("1")) {
+        if (defrouteremoved) {
+            guarded([this] { return restoredefroute(); });
+            defrouteremoved = false;
+        }
+        if (dnsrouteadded) {
+            guarded([this] { return deldnsroutes(); });
+            dnsrouteadded = false;
+        }
+        if (serverrouteadded) {
+            guarded([this] { return delserverroute(); });
+            serverrouteadded = false;
+        }
+    }
+    if (gamerouteadded) {
+        guarded([this] { return delgameroutes(); });
+        gamerouteadded = false;
+    }
+}
+
+bool RouteManager::gameRouteInstallation() {
+    if (gamerouteadded)
+        return true;
+    if (guarded([this] { return readrouteinfo() && addgameroutes(); }))
+        gamerouteadded = true;
+    return gamerouteadded;
+}
+
+void RouteManager::disconnectRelease() {
+    if (gamerouteadded) {
+        guarded([this] { return delgameroutes(); });
+        gamerouteadded = false;
+    }
+    if (serverrouteadded) {
+        guarded([this] { return delserverroute(); });
+        serverrouteadded = false;
+    }
+    if (dnsrouteadded) {
+        guarded([this] { return deldnsroutes(); });
+        dnsrouteadded = false;
+    }
+    restoreDnsIfChanged();
+}
+
+void RouteManager::closeCleanup() {
+    if (gamerouteadded) {
+        guarded([this] { return delgameroutes(); });
+        gamerouteadded = false;
+    }
+    if (svcrouteadded)
+        guarded([this] { return delsvcroute(); });
+    if (serverrouteadded) {
+        guarded([this] { return delserverroute(); });
+        serverrouteadded = false;
+    }
+    if (dnsrouteadded) {
+        guarded([this] { return deldnsroutes(); });
+        dnsrouteadded = false;
+    }
+    if (defrouteremoved) {
+        guarded([this] { return restoredefroute(); });
+        defrouteremoved = false;
+    }
+    restoreDnsIfChanged();
+}
+
+} // namespace vc
