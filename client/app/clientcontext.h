@@ -5,6 +5,8 @@
 #include "client/common/inidocument.h"
 #include "client/common/secretbox.h"
 #include "client/platform/platform.h"
+#include "client/routing/dnsmanager.h"
+#include "client/routing/routemanager.h"
 #include "client/service/session.h"
 
 #include <QString>
@@ -21,6 +23,8 @@ struct ClientContext {
     Tmysession mysession;
     IniDocument linecatalog;
     std::unique_ptr<SecretBox> secrets;
+    std::unique_ptr<DnsManager> dns;
+    std::unique_ptr<RouteManager> routing;
     // Where the forced update looks for the updater.
     std::function<QString()> updaterPath;
 };

@@ -1,4 +1,5 @@
 #include "client/app/clientcontext.h"
+#include "client/app/routinghooks.h"
 #include "client/app/ui/frmmain.h"
 #include "client/app/ui/webengineenv.h"
 #include "client/app/ui/webprofiledata.h"
@@ -82,7 +83,15 @@ int main(int argc, char** argv) {
     ctx.app.programdir = QDir(programDir).absolutePath() + QLatin1Char('/');
     ctx.updaterPath = [programDir] { return vc::findUpdater(QDir::currentPath(), programDir); };
 
+    // The tunnel's client address arrives with the dial-up connection.
+    const auto noTunnel = [] { return QString(); };
+    ctx.dns = std::make_unique<vc::DnsManager>(*ctx.platform->registry, *ctx.platform->routes,
+                                               ctx.app, noTunnel);
+    ctx.routing = std::make_unique<vc::RouteManager>(*ctx.platform->routes, *ctx.dns, ctx.mysession,
+                                                     noTunnel);
+
     vc::Tfrmmain frmmain(ctx);
+    vc::attachRouting(frmmain.lifecycle().hooks(), *ctx.routing, *ctx.dns);
     watchStartup(frmmain, sinceStart);
     // Without a login the window has closed and the process has ended.
     if (!frmmain.FormCreate())

@@ -8,6 +8,12 @@ QString skinStyleSheet() {
     return QStringLiteral(
         "QMainWindow, QDialog, QWidget#client { background-color: #2b303c; color: #e8ebf2; }"
         "QLabel, QCheckBox, QRadioButton { color: #e8ebf2; background: transparent; }"
+        // The dark window would hide the style's own indicators.
+        "QCheckBox::indicator, QRadioButton::indicator { width: 11px; height: 11px;"
+        "  border: 1px solid #c3c9d6; background-color: #1f232c; }"
+        "QRadioButton::indicator { border-radius: 6px; }"
+        "QCheckBox::indicator:checked, QRadioButton::indicator:checked {"
+        "  background-color: #5fb0ff; border-color: #ffffff; }"
         "QGroupBox { color: #e8ebf2; border: 1px solid #4a5266; margin-top: 8px; }"
         "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; }"
         "QPushButton { color: #ffffff; background-color: #4a5266; border: 1px solid #5d6780;"
