@@ -231,10 +231,10 @@ void MainLifecycle::FormClose() {
             {&h.serverrouteadded, &h.delserverroute},
             {&h.dnsrouteadded, &h.deldnsroutes},
         }};
-    for (const auto& [mark, remove] : removals)
-        if (marked(*mark))
+    for (const auto& removal : removals)
+        if (marked(*removal.first))
             guarded([&] {
-                run(*remove);
+                run(*removal.second);
                 return true;
             });
 

@@ -1,6 +1,7 @@
 #include "client/platform/platform.h"
 
 #include "client/platform/linux/fileregistry.h"
+#include "client/platform/linux/linuxicmp.h"
 #include "client/platform/linux/linuxprocesslist.h"
 #include "client/platform/linux/linuxservicecontrol.h"
 #include "client/platform/linux/linuxshell.h"
@@ -57,7 +58,10 @@ std::unique_ptr<Platform> makePlatform(const DeployConfig& config) {
         p->routes = std::make_unique<SimRouteTable>(machine());
     // No Linux backend yet for these: the simulated machine stands in.
     p->ras = std::make_unique<SimRas>(machine());
-    p->icmp = std::make_unique<SimIcmp>();
+    if (isLinux(config.icmpBackend))
+        p->icmp = std::make_unique<LinuxIcmp>();
+    else
+        p->icmp = std::make_unique<SimIcmp>();
     p->hotKey = std::make_unique<SimHotKey>();
     p->browser = std::make_unique<SimBrowserData>();
 

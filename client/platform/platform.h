@@ -37,7 +37,7 @@ struct Platform {
 QString storeRootFor(const DeployConfig& config);
 
 // Backends as the configuration names them ("sim" or "linux"). Seams without a
-// Linux backend yet (ras, icmp, hotkey, browser) use the simulated one.
+// Linux backend yet (ras, hotkey, browser) use the simulated one.
 // The Ras backend must be made on the UI thread: its dial steps run there.
 std::unique_ptr<Platform> makePlatform(const DeployConfig& config);
 

@@ -1,0 +1,83 @@
+#include "client/lines/probepool.h"
+
+#include <algorithm>
+#include <vector>
+
+namespace vc {
+
+struct ProbePool::State {
+    EchoEngine* engine;
+    int maxRunning;
+    mutable std::mutex mutex;
+    std::deque<std::pair<EchoJob, Work>> waiting;
+    int running = 0;
+    int peak = 0;
+    bool closed = false;
+};
+
+ProbePool::ProbePool(EchoEngine& engine, int maxRunning) : s(std::make_shared<State>()) {
+    s->engine = &engine;
+    s->maxRunning = std::max(maxRunning, 1);
+}
+
+ProbePool::~ProbePool() {
+    std::lock_guard lock(s->mutex);
+    s->closed = true;
+    s->waiting.clear();
+}
+
+void ProbePool::queue(const EchoJob& job, Work work) {
+    {
+        std::lock_guard lock(s->mutex);
+        if (s->closed)
+            return;
+        s->waiting.emplace_back(job, std::move(work));
+    }
+    dispatch(s);
+}
+
+void ProbePool::dispatch(const std::shared_ptr<State>& state) {
+    std::vector<std::pair<EchoJob, Work>> starting;
+    {
+        std::lock_guard lock(state->mutex);
+        while (!state->closed && state->running < state->maxRunning && !state->waiting.empty()) {
+            starting.push_back(std::move(state->waiting.front()));
+            state->waiting.pop_front();
+            ++state->running;
+        }
+        state->peak = std::max(state->peak, state->running);
+    }
+    for (auto& [job, work] : starting) {
+        // The state outlives the pool object for as long as a request runs.
+        state->engine->submit(job, [state, work = std::move(work)](const EchoReply& reply) {
+            try {
+                if (work)
+                    work(reply);
+            } catch (...) {
+                // A worker that fails does not get its request back.
+            }
+            {
+                std::lock_guard lock(state->mutex);
+                --state->running;
+            }
+            dispatch(state);
+        });
+    }
+}
+
+int ProbePool::waiting() const {
+    std::lock_guard lock(s->mutex);
+    return int(s->waiting.size());
+}
+
+int ProbePool::running() const {
+    std::lock_guard lock(s->mutex);
+    return s->running;
+}
+
+int ProbePool::peakRunning() const {
+    std::lock_guard lock(s->mutex);
+    return s->peak;
+}
+
+} // namespace vc

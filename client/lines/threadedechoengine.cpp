@@ -1,0 +1,56 @@
+#include "client/lines/threadedechoengine.h"
+
+namespace vc {
+
+ThreadedEchoEngine::ThreadedEchoEngine(Icmp& icmp, int threads) : m_icmp(icmp) {
+    for (int i = 0; i < std::max(threads, 1); ++i)
+        m_threads.emplace_back([this] { run(); });
+}
+
+ThreadedEchoEngine::~ThreadedEchoEngine() {
+    {
+        std::lock_guard lock(m_mutex);
+        m_stopping = true;
+        m_queue.clear();
+    }
+    m_cv.notify_all();
+    for (std::thread& t : m_threads)
+        t.join();
+}
+
+void ThreadedEchoEngine::submit(const EchoJob& job, Done done) {
+    {
+        std::lock_guard lock(m_mutex);
+        if (m_stopping)
+            return;
+        m_queue.emplace_back(job, std::move(done));
+    }
+    m_cv.notify_one();
+}
+
+void ThreadedEchoEngine::run() {
+    std::unique_lock lock(m_mutex);
+    for (;;) {
+        m_cv.wait(lock, [this] { return m_stopping || !m_queue.empty(); });
+        if (m_stopping)
+            return;
+        auto [job, done] = std::move(m_queue.front());
+        m_queue.pop_front();
+        lock.unlock();
+        EchoReply reply;
+        try {
+            reply = m_icmp.echo(job.host, job.payloadSize, job.ttl, job.timeoutMs);
+        } catch (...) {
+            reply.error = QStringLiteral("echo failed");
+        }
+        try {
+            if (done)
+                done(reply);
+        } catch (...) {
+            // One caller's failure must not end the thread.
+        }
+        lock.lock();
+    }
+}
+
+} // namespace vc
