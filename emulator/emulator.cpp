@@ -4,6 +4,7 @@
 
 #include "client/common/codepage.h"
 #include "emulator/codes.h"
+#include "emulator/encoders.h"
 
 #include <QFile>
 #include <QJsonArray>
@@ -55,7 +56,7 @@ namespace {
 constexpr qsizetype kMaxRecords = 10000;
 const QString kControlPrefix = QStringLiteral("/__vcemu");
 
-enum class Kind { DomainCheck, ConfigCheck, UserCheck, LineList, RouteList };
+enum class Kind { DomainCheck, ConfigCheck, UserCheck, LineList, RouteList, ConnectCheck };
 
 struct Endpoint {
     QString path;
@@ -94,6 +95,10 @@ const QList<Endpoint>& endpoints() {
          {QStringLiteral("sys2")},
          QStringLiteral("POST"),
          Kind::RouteList},
+        {QStringLiteral("/api/pc/int/ipcheckvcnet2112.php"),
+         {QStringLiteral("sys")},
+         QStringLiteral("POST"),
+         Kind::ConnectCheck},
     };
     return table;
 }
@@ -315,7 +320,12 @@ const char kControlHelp[] =
     "                                    &hang=1&times=n   (or the same as a JSON object)\n"
     "  POST /__vcemu/faults/clear        all faults, or only path=...(&role=...)\n"
     "  POST /__vcemu/account             user=...&expire=1&...&remove=field,field\n"
-    "  POST /__vcemu/config              key=value...&remove=key,key\n";
+    "  POST /__vcemu/config              key=value...&remove=key,key\n"
+    "  POST /__vcemu/tunnel/dial         server=...&user=...&password=...\n"
+    "                                    -> {\"error\":0|691,\"clientaddress\":\"...\"}\n"
+    "  POST /__vcemu/tunnel/hang         on=1|0  (dials are never answered while on)\n"
+    "  POST /__vcemu/tunnel/drop         the far end ends every live session\n"
+    "  GET  /__vcemu/tunnel/sessions     sessions as JSON\n";
 
 } // namespace
 
@@ -690,6 +700,23 @@ HttpResponse Emulator::handle(const QString& role, const HttpRequest& req) {
                             : routeListReply(account->routeinfo.value_or(routeListNoGame()));
             break;
         }
+        case Kind::ConnectCheck: {
+            expectNames(params,
+                        {QStringLiteral("serverip"), QStringLiteral("username"),
+                         QStringLiteral("Upassword"), QStringLiteral("checkcode")},
+                        QStringLiteral("fields"), rec.notes);
+            const QString user = param("username");
+            const Account* account = scenario_.account(user);
+            if (!account || account->password != param("Upassword"))
+                refuse(QStringLiteral("unknown user or wrong password for \"%1\"").arg(user));
+            else
+                checkCode(param("checkcode"),
+                          expectedConnectCode(user, account->password, scenario_.salts),
+                          "checkcode");
+            replyText =
+                rec.refused ? QString() : connectCheckReplyLocked(*account, param("serverip"));
+            break;
+        }
         case Kind::LineList: {
             expectNames(params,
                         {QStringLiteral("viewstr"), QStringLiteral("viewuser"),
@@ -765,6 +792,15 @@ HttpResponse Emulator::control(const HttpRequest& req) {
         QJsonArray out;
         for (const RecordedRequest& r : requests())
             out.append(recordJson(r));
+        return textResponse(200, "application/json", QJsonDocument(out).toJson());
+    }
+    if (what == QLatin1String("/tunnel/sessions") && !post) {
+        QJsonArray out;
+        for (const TunnelSession& t : tunnelSessions())
+            out.append(QJsonObject{{QStringLiteral("server"), t.server},
+                                   {QStringLiteral("user"), t.user},
+                                   {QStringLiteral("clientaddress"), t.clientAddress},
+                                   {QStringLiteral("dropped"), t.dropped}});
         return textResponse(200, "application/json", QJsonDocument(out).toJson());
     }
     if (!post)
@@ -850,6 +886,33 @@ HttpResponse Emulator::control(const HttpRequest& req) {
             account->fields.remove(key);
         return controlOk();
     }
+    if (what == QLatin1String("/tunnel/dial")) {
+        const QString server = take(QStringLiteral("server"));
+        const QString user = take(QStringLiteral("user"));
+        const QString password = take(QStringLiteral("password"));
+        bool hang = false;
+        {
+            std::lock_guard lock(mutex_);
+            hang = tunnelHang_;
+        }
+        if (hang) {
+            HttpResponse resp = textResponse(200, "application/json", {});
+            resp.hang = true;
+            return resp;
+        }
+        const TunnelAnswer answer = tunnelDial(server, user, password);
+        return controlReply(200, {{QStringLiteral("error"), answer.error},
+                                  {QStringLiteral("clientaddress"), answer.clientAddress}});
+    }
+    if (what == QLatin1String("/tunnel/hang")) {
+        const QString on = take(QStringLiteral("on"));
+        setTunnelHang(on == QLatin1String("1") || on == QLatin1String("true"));
+        return controlOk();
+    }
+    if (what == QLatin1String("/tunnel/drop")) {
+        return controlReply(200, {{QStringLiteral("ok"), true},
+                                  {QStringLiteral("dropped"), QJsonValue(dropTunnelSessions())}});
+    }
     if (what == QLatin1String("/config")) {
         const QStringList removals = takeList(QStringLiteral("remove"));
         std::lock_guard lock(mutex_);
@@ -862,6 +925,104 @@ HttpResponse Emulator::control(const HttpRequest& req) {
     }
     return controlReply(404, {{QStringLiteral("ok"), false},
                               {QStringLiteral("error"), QStringLiteral("unknown control path")}});
+}
+
+QString Emulator::lineTypeLocked(const QString& server) const {
+    for (const CatalogueArea& area : scenario_.catalogue.areas)
+        for (const CatalogueLine& line : area.lines)
+            if (line.address == server)
+                return line.mark;
+    return {};
+}
+
+QString Emulator::connectCheckReplyLocked(const Account& account, const QString& server) {
+    const QString type = lineTypeLocked(server);
+    auto it = account.connectCheck.find(type);
+    if (it == account.connectCheck.end())
+        it = account.connectCheck.find(QStringLiteral("*"));
+    const QString form = it == account.connectCheck.end() ? QStringLiteral("marker") : it->second;
+    const QString tunnelUser =
+        account.tunnelUser.isEmpty() ? QStringLiteral("vt-") + account.user : account.tunnelUser;
+    const QString tunnelPassword = account.tunnelPassword.isEmpty()
+                                       ? QStringLiteral("vt-") + account.password
+                                       : account.tunnelPassword;
+    const TunnelTokens& t = scenario_.tokens;
+    const auto handOut = [&](const QString& user, const QString& password) {
+        auto& list = handedOut_[server];
+        if (!list.contains(qMakePair(user, password)))
+            list.append(qMakePair(user, password));
+    };
+    if (form == QLatin1String("marker")) {
+        handOut(account.user, account.password);
+        return t.accountMarker;
+    }
+    if (form == QLatin1String("separatorA")) {
+        handOut(tunnelUser, tunnelPassword);
+        return encode64(encode64(tunnelUser)) + t.separatorA + encodeScrambledB(tunnelPassword);
+    }
+    if (form == QLatin1String("separatorB")) {
+        handOut(tunnelUser, account.password);
+        // The client reads the second piece; a split drops an empty first one.
+        return QStringLiteral("ok") + t.separatorB + encode64(encode64(tunnelUser));
+    }
+    if (form == QLatin1String("empty"))
+        return {};
+    return form;
+}
+
+TunnelAnswer Emulator::tunnelDial(const QString& server, const QString& user,
+                                  const QString& password) {
+    std::lock_guard lock(mutex_);
+    bool accepted = false;
+    if (const auto it = handedOut_.find(server); it != handedOut_.end())
+        accepted = it->second.contains(qMakePair(user, password));
+    const QString type = lineTypeLocked(server);
+    static const QStringList realmTypes{QStringLiteral("3"), QStringLiteral("4"),
+                                        QStringLiteral("5"), QStringLiteral("6"),
+                                        QStringLiteral("7")};
+    for (const Account& a : scenario_.accounts) {
+        if (accepted || a.password != password)
+            continue;
+        if (type == QLatin1String("1"))
+            accepted = a.user == user;
+        else if (realmTypes.contains(type))
+            accepted = user == scenario_.tokens.realmPrefix + type + QLatin1Char('\\') + a.user;
+    }
+    if (!accepted)
+        return {691, {}};
+    // Addresses are data for the simulated machine only; nothing is routed to them.
+    const int host = nextClientHost_++;
+    TunnelSession session;
+    session.server = server;
+    session.user = user;
+    session.clientAddress =
+        QStringLiteral("10.78.%1.%2").arg((host / 254) % 256).arg(host % 254 + 1);
+    tunnelSessions_.append(session);
+    if (tunnelSessions_.size() > kMaxRecords)
+        tunnelSessions_.removeFirst();
+    return {0, session.clientAddress};
+}
+
+void Emulator::setTunnelHang(bool hang) {
+    std::lock_guard lock(mutex_);
+    tunnelHang_ = hang;
+}
+
+int Emulator::dropTunnelSessions() {
+    std::lock_guard lock(mutex_);
+    int n = 0;
+    for (TunnelSession& t : tunnelSessions_) {
+        if (!t.dropped) {
+            t.dropped = true;
+            ++n;
+        }
+    }
+    return n;
+}
+
+QList<TunnelSession> Emulator::tunnelSessions() const {
+    std::lock_guard lock(mutex_);
+    return tunnelSessions_;
 }
 
 } // namespace vcemu

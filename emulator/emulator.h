@@ -62,6 +62,21 @@ struct RecordedRequest {
 // Refused requests (a `checkcode` or `viewstr` that does not match the service's
 // own derivation, a wrong method) get what the service sends then: {"id":"0"} from
 // JSON endpoints and an empty body from the line lists, with status 200.
+// One session of the simulated dial-up service.
+struct TunnelSession {
+    QString server;
+    QString user;
+    QString clientAddress;
+    bool dropped = false;
+};
+
+// What the tunnel servers answer a dial: error 0 and the client address, or the
+// remote-access error code (691 for credentials they do not know).
+struct TunnelAnswer {
+    int error = 0;
+    QString clientAddress;
+};
+
 class Emulator {
 public:
     Emulator();
@@ -109,6 +124,16 @@ public:
     // Sets one configuration reply key; QJsonValue::Undefined removes it.
     void setConfigValue(const QString& key, const QJsonValue& value);
 
+    // The tunnel servers. They accept what the connect check handed out for the
+    // server, the account's own credentials on lines of type "1", and the realm
+    // form for types "3".."7". Also served as POST /__vcemu/tunnel/dial.
+    TunnelAnswer tunnelDial(const QString& server, const QString& user, const QString& password);
+    // While set, dial requests on the control endpoint are never answered.
+    void setTunnelHang(bool hang);
+    // The far end ends every live session; returns how many it ended.
+    int dropTunnelSessions();
+    QList<TunnelSession> tunnelSessions() const;
+
 private:
     HttpResponse handle(const QString& role, const HttpRequest& req);
     HttpResponse control(const HttpRequest& req);
@@ -124,7 +149,14 @@ private:
     std::map<QString, QString> bound_; // role -> authority while running
     QList<RecordedRequest> records_;
     qint64 nextSeq_ = 1;
+    // Type of the catalogue line at this address ("" when none).
+    QString lineTypeLocked(const QString& server) const;
+    QString connectCheckReplyLocked(const Account& account, const QString& server);
     std::unique_ptr<HttpServer> server_; // touched by start() and stop() only
+    std::map<QString, QList<QPair<QString, QString>>> handedOut_; // server -> user, password
+    QList<TunnelSession> tunnelSessions_;
+    bool tunnelHang_ = false;
+    int nextClientHost_ = 2;
     std::atomic<bool> running_{false};
 };
 

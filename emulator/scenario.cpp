@@ -246,9 +246,10 @@ Binding bindingFrom(const QString& text, const QString& context) {
 }
 
 Account accountFrom(const QJsonObject& o, const QString& context) {
-    QStringList allowed{QStringLiteral("user"), QStringLiteral("password"),
-                        QStringLiteral("config"), QStringLiteral("configremove"),
-                        QStringLiteral("routeinfo")};
+    QStringList allowed{QStringLiteral("user"),           QStringLiteral("password"),
+                        QStringLiteral("config"),         QStringLiteral("configremove"),
+                        QStringLiteral("routeinfo"),      QStringLiteral("tunneluser"),
+                        QStringLiteral("tunnelpassword"), QStringLiteral("connectcheck")};
     allowed += accountFieldNames();
     onlyKeys(o, allowed, context);
     Account a;
@@ -277,6 +278,13 @@ Account accountFrom(const QJsonObject& o, const QString& context) {
         if (const QString e = validateRouteInfo(*a.routeinfo); !e.isEmpty())
             throw ParseError{context + QStringLiteral(": ") + e};
     }
+    a.tunnelUser = textAt(o, QStringLiteral("tunneluser"), context, QStringLiteral("vt-") + a.user);
+    a.tunnelPassword =
+        textAt(o, QStringLiteral("tunnelpassword"), context, QStringLiteral("vt-") + a.password);
+    const QJsonObject checks = objectAt(o, QStringLiteral("connectcheck"), context);
+    const QString cctx = where(context, QStringLiteral("connectcheck"));
+    for (auto it = checks.begin(); it != checks.end(); ++it)
+        a.connectCheck[it.key()] = textAt(checks, it.key(), cctx);
     return a;
 }
 
@@ -344,7 +352,9 @@ Scenario scenarioFrom(const QJsonObject& root) {
     const QJsonObject codes = objectAt(root, QStringLiteral("codes"), {});
     onlyKeys(codes,
              {QStringLiteral("salt1"), QStringLiteral("salt2"), QStringLiteral("salt3"),
-              QStringLiteral("salt4"), QStringLiteral("salt5"), QStringLiteral("seedcheckcode")},
+              QStringLiteral("salt4"), QStringLiteral("salt5"), QStringLiteral("seedcheckcode"),
+              QStringLiteral("accountmarker"), QStringLiteral("separatora"),
+              QStringLiteral("separatorb"), QStringLiteral("realmprefix")},
              QStringLiteral("codes"));
     const QString cctx = QStringLiteral("codes");
     s.salts.salt1 = textAt(codes, QStringLiteral("salt1"), cctx, defaults.salt1);
@@ -353,6 +363,11 @@ Scenario scenarioFrom(const QJsonObject& root) {
     s.salts.salt4 = textAt(codes, QStringLiteral("salt4"), cctx, defaults.salt4);
     s.salts.salt5 = textAt(codes, QStringLiteral("salt5"), cctx, defaults.salt5);
     s.seedCheckCode = textAt(codes, QStringLiteral("seedcheckcode"), cctx, defaults.seedCheckCode);
+    s.tokens.accountMarker =
+        textAt(codes, QStringLiteral("accountmarker"), cctx, defaults.accountMarker);
+    s.tokens.separatorA = textAt(codes, QStringLiteral("separatora"), cctx, defaults.separatorA);
+    s.tokens.separatorB = textAt(codes, QStringLiteral("separatorb"), cctx, defaults.separatorB);
+    s.tokens.realmPrefix = textAt(codes, QStringLiteral("realmprefix"), cctx, defaults.realmPrefix);
 
     const QJsonArray accounts = arrayAt(root, QStringLiteral("accounts"), {});
     for (int i = 0; i < accounts.size(); ++i) {
