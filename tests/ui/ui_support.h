@@ -27,6 +27,11 @@ inline std::unique_ptr<vc::ClientContext> simContext(const QString& storeRoot) {
     ctx->config.storeRoot = storeRoot;
     ctx->secrets = std::make_unique<vc::SecretBox>(storeRoot);
     ctx->app.programdir = QStringLiteral("/nonexistent/");
+    const auto noTunnel = [] { return QString(); };
+    ctx->dns = std::make_unique<vc::DnsManager>(*ctx->platform->registry, *ctx->platform->routes,
+                                                ctx->app, noTunnel);
+    ctx->routing = std::make_unique<vc::RouteManager>(*ctx->platform->routes, *ctx->dns,
+                                                      ctx->mysession, noTunnel);
     return ctx;
 }
 

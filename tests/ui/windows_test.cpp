@@ -1,5 +1,7 @@
 #include "client/app/ui/frmmain.h"
 #include "client/common/text.h"
+#include "client/lines/ui/areabarwidget.h"
+#include "client/lines/ui/linelistview.h"
 #include "client/login/rememberedvalues.h"
 #include "client/login/ui/frmlogin.h"
 #include "client/platform/sim/simshell.h"
@@ -17,7 +19,6 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QTreeWidget>
 #include <QWebEngineView>
 #include <gtest/gtest.h>
 
@@ -125,7 +126,7 @@ TEST_F(WindowsTest, RememberedLanguageSwitchesBothWindows) {
         EXPECT_EQ(login->Label3->text(), c.label3);
         EXPECT_EQ(frmmain->btn_conn->text(), c.btnConn);
         EXPECT_EQ(frmmain->N2->title(), c.n2);
-        EXPECT_EQ(frmmain->vt1->headerItem()->text(0), c.column0);
+        EXPECT_EQ(frmmain->vt1->model()->headerData(0, Qt::Horizontal).toString(), c.column0);
         EXPECT_EQ(frmmain->sPageControl1->tabText(0), c.tab1);
         EXPECT_EQ(frmmain->routetype->currentText(), c.routetype);
         // Controls of the same name in the other window keep their own texts.
@@ -187,15 +188,17 @@ TEST_F(WindowsTest, CloseWhileDisconnectedAsksNothing) {
 
 TEST_F(WindowsTest, HiddenControlsLieOutsideTheClientArea) {
     EXPECT_EQ(frmmain->client->size(), QSize(794, 568));
-    for (QWidget* w :
-         std::initializer_list<QWidget*>{frmmain->AreaTxt2, frmmain->IPAddrTxt, frmmain->vt2,
-                                         frmmain->cesu, frmmain->sPageControl1})
+    for (QWidget* w : std::initializer_list<QWidget*>{frmmain->sLabel2, frmmain->sPageControl1})
         EXPECT_GE(w->x(), 794) << w->objectName().toStdString();
-    for (QWidget* w : std::initializer_list<QWidget*>{frmmain->leftbtn1, frmmain->leftbtn4,
-                                                      frmmain->btn_disconn, frmmain->adset})
+    for (QWidget* w :
+         std::initializer_list<QWidget*>{frmmain->leftbtn1, frmmain->leftbtn4, frmmain->btn_disconn,
+                                         frmmain->adset, frmmain->cesu})
         EXPECT_FALSE(w->isVisibleTo(frmmain.get())) << w->objectName().toStdString();
-    EXPECT_EQ(frmmain->vt1->geometry(), QRect(544, 79, 250, 250));
-    EXPECT_EQ(frmmain->sb->geometry(), QRect(462, 79, 81, 250));
+    const auto inClient = [this](QWidget* w) {
+        return QRect(w->mapTo(frmmain->client, QPoint(0, 0)), w->size());
+    };
+    EXPECT_EQ(inClient(frmmain->vt1), QRect(544, 79, 250, 250));
+    EXPECT_EQ(inClient(frmmain->sb), QRect(462, 79, 81, 250));
     EXPECT_FALSE(frmmain->N10->isVisible());
     EXPECT_FALSE(frmmain->H1->menuAction()->isVisible());
     EXPECT_FALSE(frmmain->N16->isVisible());
@@ -283,7 +286,11 @@ TEST_F(LoginFlowTest, LoginRevealsTheMainWindowWithTheSessionLabels) {
     EXPECT_TRUE(frmmain->leftbtn1->isVisible());
     EXPECT_EQ(frmmain->leftbtn2->text(), QStringLiteral("使用帮助"));
     EXPECT_FALSE(frmmain->leftbtn3->isVisible());
-    EXPECT_EQ(frmmain->linelabel->text(), QStringLiteral("当前节点："));
+    // With nothing remembered the first area and its first line are chosen; the
+    // latency joins the label once the single-line probe answers.
+    EXPECT_TRUE(frmmain->linelabel->text().startsWith(QStringLiteral("当前节点：上海电信01")))
+        << frmmain->linelabel->text().toStdString();
+    EXPECT_EQ(frmmain->lineItemIndex(), 0);
 
     // The banner and the game page come from the service.
     EXPECT_TRUE(vctest::waitFor([&] {
@@ -295,7 +302,7 @@ TEST_F(LoginFlowTest, LoginRevealsTheMainWindowWithTheSessionLabels) {
     frmmain->close();
     EXPECT_EQ(ended, 0);
     EXPECT_EQ(registry().readValue(Hive::LocalMachine, kKey, QStringLiteral("AREACombobox2")),
-              RegValue::ofText(QStringLiteral("-1")));
+              RegValue::ofText(QStringLiteral("0")));
     EXPECT_EQ(RememberedStore(registry(), *ctx->secrets).read().username, QStringLiteral("demo"));
 }
 

@@ -3,6 +3,10 @@
 #include "client/app/clientcontext.h"
 #include "client/app/ui/messagebox.h"
 #include "client/app/ui/skin.h"
+#include "client/lines/linelogic.h"
+#include "client/lines/ui/areabarwidget.h"
+#include "client/lines/ui/linelistview.h"
+#include "client/lines/ui/linepanel.h"
 #include "client/login/ui/frmlogin.h"
 #include "client/login/ui/languageapply.h"
 
@@ -14,7 +18,6 @@
 #include <QCoreApplication>
 #include <QFrame>
 #include <QGuiApplication>
-#include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -26,8 +29,6 @@
 #include <QStatusBar>
 #include <QTabWidget>
 #include <QTimer>
-#include <QTreeWidget>
-#include <QVBoxLayout>
 #include <QWebEngineView>
 #include <cstdio>
 #include <cstdlib>
@@ -83,28 +84,6 @@ QWidget* stepPanel(QWidget* parent, const char* name, const QRect& geometry, QLa
     return panel;
 }
 
-QTreeWidget* lineList(QWidget* parent, const char* name, const QRect& geometry) {
-    auto* list = make<QTreeWidget>(parent, name, geometry);
-    list->setColumnCount(3);
-    list->setHeaderLabels(
-        {QStringLiteral("线路名称"), QStringLiteral("延时"), QStringLiteral("负载")});
-    list->setRootIsDecorated(false);
-    list->setUniformRowHeights(true);
-    list->setSelectionBehavior(QAbstractItemView::SelectRows);
-    list->setAllColumnsShowFocus(true);
-    list->setColumnWidth(0, 150);
-    list->setColumnWidth(2, 49);
-    list->header()->setSectionsMovable(true);
-    list->header()->setFixedHeight(28);
-    list->header()->setSortIndicatorShown(true);
-    list->setSortingEnabled(true);
-    list->sortByColumn(1, Qt::AscendingOrder);
-    list->setStyleSheet(
-        QStringLiteral("QTreeView::item { height: 20px; border-bottom: 1px solid #d0d4dc; }"
-                       "QHeaderView::section { color: #ffffff; background-color: #4a5266; }"));
-    return list;
-}
-
 QIcon trayIcon() {
     QPixmap pixmap(32, 32);
     pixmap.fill(Qt::transparent);
@@ -133,7 +112,10 @@ bool webAddress(const QUrl& url) {
 Tfrmmain::Tfrmmain(ClientContext& ctx, QWidget* parent)
     : QMainWindow(parent),
       domaincheckthread([&ctx] { domaincheckthreadExecute(ctx.config, ctx.mysession); }),
-      m_ctx(ctx), m_reminder(ctx.mysession, ctx.config.version, m_timers.vercheck, *this),
+      m_ctx(ctx), m_lineLogic(std::make_unique<LineLogic>(LineLogicDeps{
+                      ctx.app, ctx.mysession, *ctx.platform->registry, ctx.linecatalog,
+                      ctx.routing->routeinfo(), *ctx.platform->icmp, m_timers.Timer1})),
+      m_reminder(ctx.mysession, ctx.config.version, m_timers.vercheck, *this),
       m_life({ctx.config, ctx.mysession, ctx.app, *ctx.platform->registry, *ctx.platform->shell,
               *ctx.platform->browser, m_timers, QCoreApplication::applicationFilePath()},
              *this) {
@@ -143,6 +125,7 @@ Tfrmmain::Tfrmmain(ClientContext& ctx, QWidget* parent)
     buildClientArea();
     buildMenus();
     buildTray();
+    attachLines();
     connectHandlers();
     setWindowIcon(trayIcon());
     adjustSize();
@@ -155,7 +138,10 @@ Tfrmmain::Tfrmmain(ClientContext& ctx, QWidget* parent)
     };
 }
 
-Tfrmmain::~Tfrmmain() = default;
+Tfrmmain::~Tfrmmain() {
+    // The panel is the logic's view; it goes before the logic does.
+    delete linepanel;
+}
 
 void Tfrmmain::buildClientArea() {
     client = new QWidget(this);
@@ -193,28 +179,16 @@ void Tfrmmain::buildClientArea() {
     // Step 2: areas and lines.
     sPanel2 = stepPanel(c, "sPanel2", {464, 0, 330, 25}, &numlabel2, "numlabel2",
                         QStringLiteral("②"), &txtlabel2, "txtlabel2", QStringLiteral("选择节点"));
-    flushline = make<QPushButton>(c, "flushline", {469, 30, 66, 21}, QStringLiteral("刷新线路"));
-    aichose = make<QCheckBox>(c, "aichose", {544, 30, 100, 21}, QStringLiteral("智能选线"));
-    btn_speed = make<QPushButton>(c, "btn_speed", {469, 54, 67, 21}, QStringLiteral("批量测速"));
-    linenametxt = make<QLineEdit>(c, "linenametxt", {544, 55, 206, 18});
-    linenametxt->setFrame(false);
-    linenametxt->setStyleSheet(QStringLiteral("color: #ffffff; background-color: %1; border: none;")
-                                   .arg(kEditColour.name()));
-    linenamesearch =
-        make<QPushButton>(c, "linenamesearch", {757, 54, 35, 21}, QStringLiteral("搜索"));
-    sb = make<QWidget>(c, "sb", {462, 79, 81, 250});
-    sb->setAutoFillBackground(true);
-    sb->setStyleSheet(QStringLiteral("QWidget#sb { background-color: rgb(53,59,74); }"));
-    auto* bar = new QVBoxLayout(sb);
-    bar->setContentsMargins(1, 1, 1, 1);
-    bar->setSpacing(1);
-    bar->addStretch();
-    vt1 = lineList(c, "vt1", {544, 79, 250, 250});
-    vt1->setContextMenuPolicy(Qt::CustomContextMenu);
-    linelabel = make<QLabel>(c, "linelabel", {464, 341, 327, 12});
-    linelabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    paintWidget(linelabel, kWindowTextColour);
-    linelabel->setStyleSheet(linelabel->styleSheet() + QStringLiteral("font-size: 11px;"));
+    linepanel = new LinePanel(*m_lineLogic, m_ctx.app, c);
+    flushline = linepanel->flushline;
+    aichose = linepanel->aichose;
+    btn_speed = linepanel->btn_speed;
+    linenametxt = linepanel->linenametxt;
+    linenamesearch = linepanel->linenamesearch;
+    sb = linepanel->sb;
+    vt1 = linepanel->vt1;
+    linelabel = linepanel->linelabel;
+    cesu = linepanel->cesu;
 
     // Step 3: connect.
     sPanel3 =
@@ -278,16 +252,11 @@ void Tfrmmain::buildClientArea() {
     StatusBar1->addWidget(statusPanel0);
     StatusBar1->addWidget(statusPanel1, 1);
 
-    // Beyond the right edge of the client area: the selectors and working list.
+    // Beyond the right edge of the client area: never seen.
     sLabel2 = make<QLabel>(c, "sLabel2", {800, 30, 40, 20}, QStringLiteral("地区："));
-    AreaTxt2 = make<QComboBox>(c, "AreaTxt2", {844, 30, 140, 22});
     sLabel3 = make<QLabel>(c, "sLabel3", {800, 60, 40, 20}, QStringLiteral("线路："));
-    IPAddrTxt = make<QComboBox>(c, "IPAddrTxt", {844, 60, 140, 22});
     AreaTxt = make<QComboBox>(c, "AreaTxt", {844, 90, 140, 22});
     AreaTxt->hide();
-    vt2 = lineList(c, "vt2", {820, 120, 250, 250});
-    cesu = make<QPushButton>(c, "cesu", {820, 380, 75, 25}, QStringLiteral("单个测速"));
-    cesu->hide();
     btn_conn2 = make<QPushButton>(c, "btn_conn2", {820, 410, 75, 25}, QStringLiteral("l2tp"));
     btn_conn2->hide();
     adset = make<QPushButton>(c, "adset", {820, 440, 75, 25}, QStringLiteral("高级设置"));
@@ -314,6 +283,20 @@ void Tfrmmain::buildClientArea() {
     gameclassinfo = make<QLabel>(sTabSheet1, "gameclassinfo", {80, 92, 160, 18});
     routetype = make<QComboBox>(sTabSheet1, "routetype", {8, 120, 120, 22});
     routetype->addItem(QStringLiteral("全部游戏"));
+}
+
+void Tfrmmain::attachLines() {
+    LineCatalog& lines = m_lineLogic->lines();
+    LineProbes& probes = m_lineLogic->probes();
+    SpeedTest& speed = m_lineLogic->speedTest();
+    MainHooks& h = m_life.hooks();
+    h.restoreselection = [&lines] { return lines.restoreselection(); };
+    h.selectFirstArea = [&lines] { lines.selectFirstArea(); };
+    h.areaClick = [&lines] { lines.clickzz(); };
+    h.focusline = [&lines](const QString& name) { focusline(lines.vt1(), name); };
+    h.probeCurrentLine = [&probes] { probes.pingthreadoneExecute(); };
+    h.flushline = [&lines] { lines.flushlineClick(); };
+    h.speedTestSelected = [&speed] { speed.cesuClick(); };
 }
 
 void Tfrmmain::buildMenus() {
@@ -357,11 +340,10 @@ void Tfrmmain::buildMenus() {
     N8 = action(taskmenu1, "N8", QStringLiteral("关于"));
     taskmenu1->addActions({N9, N7, N5, N6, N16, N8});
 
-    linemenu = submenu(this, "linemenu", QString());
-    N17 = action(linemenu, "N17", QStringLiteral("单个测速"));
-    N18 = action(linemenu, "N18", QStringLiteral("启用连接"));
-    N19 = action(linemenu, "N19", QStringLiteral("复制线路名称"));
-    linemenu->addActions({N17, N18, N19});
+    linemenu = linepanel->linemenu;
+    N17 = linepanel->N17;
+    N18 = linepanel->N18;
+    N19 = linepanel->N19;
 }
 
 void Tfrmmain::buildTray() {
@@ -397,14 +379,11 @@ void Tfrmmain::connectHandlers() {
     bind(N5, &MainLifecycle::N5Click);
     bind(N6, &MainLifecycle::N6Click);
     bind(N16, &MainLifecycle::N16Click);
-    bind(N17, &MainLifecycle::N17Click);
-    bind(N18, &MainLifecycle::N18Click);
-    bind(N19, &MainLifecycle::N19Click);
 
-    connect(flushline, &QPushButton::clicked, this, [life] { life->N14Click(); });
+    // The panel handles its own buttons and list menu; "启用连接" and Enter in
+    // the list run the connect procedure.
+    connect(linepanel, &LinePanel::connectRequested, this, [life] { life->N18Click(); });
     connect(adset, &QPushButton::clicked, this, [life] { life->N15Click(); });
-    connect(vt1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& at) { linemenu->popup(vt1->viewport()->mapToGlobal(at)); });
     connect(RzTrayIcon1, &QSystemTrayIcon::activated, this, &Tfrmmain::RzTrayIcon1Activated);
 
     const auto open = [this](QPushButton* button, std::function<void()> Openers::*opener) {
@@ -455,6 +434,7 @@ void Tfrmmain::applyLanguage(const LanguageChoice& choice) {
     applyLanguageTexts(this, QStringLiteral("menu"), choice.texts);
     setWindowTitle(choice.title);
     RzTrayIcon1->setToolTip(choice.title);
+    linepanel->retranslate();
 }
 
 void Tfrmmain::applyPostLogin(const PostLoginDisplay& display) {
@@ -543,15 +523,15 @@ bool Tfrmmain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QString Tfrmmain::ipAddrText() const {
-    return IPAddrTxt->currentText();
+    return m_lineLogic->lines().IPAddrTxt().text();
 }
 
 int Tfrmmain::areaItemIndex() const {
-    return AreaTxt2->currentIndex();
+    return m_lineLogic->lines().AreaTxt2().index();
 }
 
 int Tfrmmain::lineItemIndex() const {
-    return IPAddrTxt->currentIndex();
+    return m_lineLogic->lines().IPAddrTxt().index();
 }
 
 QString Tfrmmain::gamefilepathText() const {
@@ -571,7 +551,7 @@ void Tfrmmain::setAichoseChecked(bool checked) {
 }
 
 void Tfrmmain::setLinelabel(const QString& text) {
-    linelabel->setText(text);
+    linepanel->setLinelabel(text);
 }
 
 void Tfrmmain::setSideButton(int index, const QString& caption, bool visible) {

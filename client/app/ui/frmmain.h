@@ -23,12 +23,15 @@ class QPushButton;
 class QRadioButton;
 class QStatusBar;
 class QTabWidget;
-class QTreeWidget;
 class QWebEngineView;
 
 namespace vc {
 
+class AreaBarWidget;
 struct ClientContext;
+class LineListView;
+class LineLogic;
+class LinePanel;
 class Tfrmlogin;
 
 // The main window: owns every control, timer, menu and the tray icon; its
@@ -58,6 +61,7 @@ public:
 
     MainLifecycle& lifecycle() { return m_life; }
     MainTimers& timers() { return m_timers; }
+    LineLogic& lineLogic() { return *m_lineLogic; }
     VersionReminder& reminder() { return m_reminder; }
     Openers& openers() { return m_openers; }
     // How the process ends; tests put a recorder here.
@@ -104,13 +108,15 @@ public:
     QPushButton* leftbtn3;
     QPushButton* leftbtn4;
 
+    // Areas, lines and the speed test; the members below are its controls.
+    LinePanel* linepanel;
     QPushButton* flushline;
     QCheckBox* aichose;
     QPushButton* btn_speed;
     QLineEdit* linenametxt;
     QPushButton* linenamesearch;
-    QWidget* sb;
-    QTreeWidget* vt1;
+    AreaBarWidget* sb;
+    LineListView* vt1;
     QLabel* linelabel;
     QLabel* jiasulabel;
 
@@ -139,12 +145,9 @@ public:
 
     // Beyond x = 794: never seen.
     QLabel* sLabel2;
-    QComboBox* AreaTxt2;
     QLabel* sLabel3;
-    QComboBox* IPAddrTxt;
     QComboBox* AreaTxt;
-    QTreeWidget* vt2;
-    QPushButton* cesu;
+    QPushButton* cesu; // the panel's, never visible
     QTabWidget* sPageControl1;
     QWidget* sTabSheet1;
     QWidget* sTabSheet2;
@@ -181,7 +184,7 @@ public:
     QAction* N6;
     QAction* N16;
     QAction* N8;
-    QMenu* linemenu;
+    QMenu* linemenu; // the panel's list menu and its actions
     QAction* N17;
     QAction* N18;
     QAction* N19;
@@ -226,6 +229,7 @@ protected:
 
 private:
     void buildClientArea();
+    void attachLines();
     void buildMenus();
     void buildTray();
     void connectHandlers();
@@ -234,6 +238,8 @@ private:
 
     ClientContext& m_ctx;
     MainTimers m_timers;
+    // Outlives the panel: the destructor removes the panel first.
+    std::unique_ptr<LineLogic> m_lineLogic;
     VersionReminder m_reminder;
     MainLifecycle m_life;
     Openers m_openers;
