@@ -309,23 +309,18 @@ void RouteManager::connectPreparation(const QString& stoplocalcheck, const QStri
             serverrouteadded = true;
         }
     } else if (stoplocalcheck == QLatin1String("1")) {
-        if (defrouteremoved) {
-            guarded([this] { return restoredefroute(); });
-            defrouteremoved = false;
-        }
-        if (dnsrouteadded) {
-            guarded([this] { return deldnsroutes(); });
-            dnsrouteadded = false;
-        }
-        if (serverrouteadded) {
-            guarded([this] { return delserverroute(); });
-            serverrouteadded = false;
-        }
+        undoIfMarked(defrouteremoved, &RouteManager::restoredefroute);
+        undoIfMarked(dnsrouteadded, &RouteManager::deldnsroutes);
+        undoIfMarked(serverrouteadded, &RouteManager::delserverroute);
     }
-    if (gamerouteadded) {
-        guarded([this] { return delgameroutes(); });
-        gamerouteadded = false;
-    }
+    undoIfMarked(gamerouteadded, &RouteManager::delgameroutes);
+}
+
+void RouteManager::undoIfMarked(bool& mark, bool (RouteManager::*undo)()) {
+    if (!mark)
+        return;
+    guarded([this, undo] { return (this->*undo)(); });
+    mark = false;
 }
 
 bool RouteManager::gameRouteInstallation() {
@@ -337,40 +332,19 @@ bool RouteManager::gameRouteInstallation() {
 }
 
 void RouteManager::disconnectRelease() {
-    if (gamerouteadded) {
-        guarded([this] { return delgameroutes(); });
-        gamerouteadded = false;
-    }
-    if (serverrouteadded) {
-        guarded([this] { return delserverroute(); });
-        serverrouteadded = false;
-    }
-    if (dnsrouteadded) {
-        guarded([this] { return deldnsroutes(); });
-        dnsrouteadded = false;
-    }
+    undoIfMarked(gamerouteadded, &RouteManager::delgameroutes);
+    undoIfMarked(serverrouteadded, &RouteManager::delserverroute);
+    undoIfMarked(dnsrouteadded, &RouteManager::deldnsroutes);
     restoreDnsIfChanged();
 }
 
 void RouteManager::closeCleanup() {
-    if (gamerouteadded) {
-        guarded([this] { return delgameroutes(); });
-        gamerouteadded = false;
-    }
+    undoIfMarked(gamerouteadded, &RouteManager::delgameroutes);
     if (svcrouteadded)
         guarded([this] { return delsvcroute(); });
-    if (serverrouteadded) {
-        guarded([this] { return delserverroute(); });
-        serverrouteadded = false;
-    }
-    if (dnsrouteadded) {
-        guarded([this] { return deldnsroutes(); });
-        dnsrouteadded = false;
-    }
-    if (defrouteremoved) {
-        guarded([this] { return restoredefroute(); });
-        defrouteremoved = false;
-    }
+    undoIfMarked(serverrouteadded, &RouteManager::delserverroute);
+    undoIfMarked(dnsrouteadded, &RouteManager::deldnsroutes);
+    undoIfMarked(defrouteremoved, &RouteManager::restoredefroute);
     restoreDnsIfChanged();
 }
 

@@ -95,6 +95,9 @@ public:
     bool gamerouteadded = false;
 
 private:
+    // Runs the undo step of a mark that is set (guarded), then clears the mark.
+    void undoIfMarked(bool& mark, bool (RouteManager::*undo)());
+
     enum class Field { Template, Set };
     struct RowKind {
         std::uint32_t type;
