@@ -9,6 +9,18 @@
 
 namespace vc {
 
+// Values of the row fields, numbered as the forwarding table numbers them.
+namespace routerow {
+inline constexpr std::uint32_t kTypeDirect = 3;   // on-link
+inline constexpr std::uint32_t kTypeIndirect = 4; // via a gateway
+inline constexpr std::uint32_t kProtoLocal = 2;
+inline constexpr std::uint32_t kProtoNetMgmt = 3;
+inline constexpr std::uint32_t kProtoIcmp = 4;
+inline constexpr std::uint32_t kNeighbourInvalid = 2;
+inline constexpr std::uint32_t kNeighbourDynamic = 3;
+inline constexpr std::uint32_t kNeighbourStatic = 4;
+} // namespace routerow
+
 // One row of the IPv4 forwarding table, field for field as the client's route
 // code handles it. Addresses and masks are in network byte order.
 struct RouteRow {

@@ -25,14 +25,7 @@ namespace vc {
 
 namespace {
 
-constexpr std::uint32_t kTypeDirect = 3;
-constexpr std::uint32_t kTypeIndirect = 4;
-constexpr std::uint32_t kProtoLocal = 2;
-constexpr std::uint32_t kProtoNetMgmt = 3;
-constexpr std::uint32_t kProtoIcmp = 4;
-constexpr std::uint32_t kNeighbourInvalid = 2;
-constexpr std::uint32_t kNeighbourDynamic = 3;
-constexpr std::uint32_t kNeighbourStatic = 4;
+using namespace routerow;
 
 struct CacheDeleter {
     void operator()(nl_cache* c) const { nl_cache_free(c); }

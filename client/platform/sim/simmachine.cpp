@@ -8,11 +8,8 @@ namespace vc {
 
 namespace {
 
-constexpr std::uint32_t kRouteDirect = 3;
-constexpr std::uint32_t kRouteIndirect = 4;
-constexpr std::uint32_t kProtoLocal = 2;
-constexpr std::uint32_t kProtoNetMgmt = 3;
-constexpr std::uint32_t kNeighbourDynamic = 3;
+using namespace routerow;
+
 constexpr std::uint32_t kErrorCannotFindEntry = 623;
 constexpr std::uint32_t kErrorNoIpProjection = 720;
 // Steady traffic of a connected tunnel, bytes per second.
@@ -78,10 +75,10 @@ SimMachine::SimMachine() {
     addresses_ = {{loopback, kLoopbackIndex, loopbackMask}, {lanAddress, kLanIndex, lanMask}};
     neighbours_ = {{kLanIndex, QByteArray::fromHex("5254004d7701"), gateway, kNeighbourDynamic}};
     routes_ = {
-        makeRoute(0, 0, gateway, kLanIndex, kRouteIndirect, kProtoNetMgmt, 25),
-        makeRoute(lanAddress & lanMask, lanMask, lanAddress, kLanIndex, kRouteDirect, kProtoLocal,
+        makeRoute(0, 0, gateway, kLanIndex, kTypeIndirect, kProtoNetMgmt, 25),
+        makeRoute(lanAddress & lanMask, lanMask, lanAddress, kLanIndex, kTypeDirect, kProtoLocal,
                   25),
-        makeRoute(loopback & loopbackMask, loopbackMask, loopback, kLoopbackIndex, kRouteDirect,
+        makeRoute(loopback & loopbackMask, loopbackMask, loopback, kLoopbackIndex, kTypeDirect,
                   kProtoLocal, 306),
     };
 
@@ -256,9 +253,9 @@ bool SimMachine::addTunnelAdapterLocked(std::uint32_t index, const QString& addr
     info.addresses = {{address, QStringLiteral("255.255.255.255")}};
     adapters_.push_back({info, true});
     addresses_.push_back({*addr, index, hostMask});
-    routes_.push_back(makeRoute(*addr, hostMask, *addr, index, kRouteDirect, kProtoNetMgmt, 1));
+    routes_.push_back(makeRoute(*addr, hostMask, *addr, index, kTypeDirect, kProtoNetMgmt, 1));
     if (takeDefaultRoute)
-        routes_.push_back(makeRoute(0, 0, *addr, index, kRouteDirect, kProtoNetMgmt, 1));
+        routes_.push_back(makeRoute(0, 0, *addr, index, kTypeDirect, kProtoNetMgmt, 1));
     localMachine_.createKey(kInterfacesKey + name);
     return true;
 }
