@@ -648,6 +648,15 @@ HttpResponse Emulator::handle(const QString& role, const HttpRequest& req) {
                            .arg(QString::fromLatin1(name), got, expected));
         };
 
+        // The account named by the request when its password matches; refuses otherwise.
+        const auto accountOrRefuse = [&](const QString& user) -> const Account* {
+            const Account* account = scenario_.account(user);
+            if (account && account->password == param("Upassword"))
+                return account;
+            refuse(QStringLiteral("unknown user or wrong password for \"%1\"").arg(user));
+            return nullptr;
+        };
+
         switch (endpoint->kind) {
         case Kind::DomainCheck:
             expectNames(params, {QStringLiteral("checkcode")}, QStringLiteral("fields"), rec.notes);
@@ -692,9 +701,7 @@ HttpResponse Emulator::handle(const QString& role, const HttpRequest& req) {
                         QStringLiteral("fields"), rec.notes);
             const QString user = param("UserID");
             checkCode(param("checkcode"), expectedCheckCode(user), "checkcode");
-            const Account* account = scenario_.account(user);
-            if (!account || account->password != param("Upassword"))
-                refuse(QStringLiteral("unknown user or wrong password for \"%1\"").arg(user));
+            const Account* account = accountOrRefuse(user);
             replyText = rec.refused
                             ? refusedJson
                             : routeListReply(account->routeinfo.value_or(routeListNoGame()));
@@ -706,15 +713,13 @@ HttpResponse Emulator::handle(const QString& role, const HttpRequest& req) {
                          QStringLiteral("Upassword"), QStringLiteral("checkcode")},
                         QStringLiteral("fields"), rec.notes);
             const QString user = param("username");
-            const Account* account = scenario_.account(user);
-            if (!account || account->password != param("Upassword"))
-                refuse(QStringLiteral("unknown user or wrong password for \"%1\"").arg(user));
-            else
+            if (const Account* account = accountOrRefuse(user))
                 checkCode(param("checkcode"),
                           expectedConnectCode(user, account->password, scenario_.salts),
                           "checkcode");
-            replyText =
-                rec.refused ? QString() : connectCheckReplyLocked(*account, param("serverip"));
+            replyText = rec.refused
+                            ? QString()
+                            : connectCheckReplyLocked(*scenario_.account(user), param("serverip"));
             break;
         }
         case Kind::LineList: {
