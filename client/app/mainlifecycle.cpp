@@ -1,5 +1,6 @@
 #include "client/app/mainlifecycle.h"
 
+#include "client/common/guarded.h"
 #include "client/common/browserhelpers.h"
 #include "client/common/langtext.h"
 #include "client/platform/browserdata.h"
@@ -17,14 +18,6 @@ namespace {
 const QString kKey = QStringLiteral("Software\\velocorclient");
 const QString kMachineKey = QStringLiteral("\\SOFTWARE\\velocorclient");
 
-// Runs one guarded step: a throw ends only that step.
-template <class F> bool guarded(F&& step) {
-    try {
-        return step();
-    } catch (...) {
-        return false;
-    }
-}
 
 void run(const std::function<void()>& fn) {
     if (fn)

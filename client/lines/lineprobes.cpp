@@ -7,7 +7,7 @@
 #include "client/lines/echoengine.h"
 #include "client/lines/linecatalog.h"
 #include "client/lines/lineview.h"
-#include "client/lines/uipost.h"
+#include "client/common/uipost.h"
 #include "client/routing/routeinfo.h"
 
 #include <QTimer>

@@ -1,5 +1,6 @@
 #include "client/routing/routemanager.h"
 
+#include "client/common/guarded.h"
 #include "client/routing/dnsmanager.h"
 #include "client/service/session.h"
 
@@ -42,14 +43,6 @@ std::optional<std::int64_t> decimal(QStringView piece) {
     return value;
 }
 
-// A step of a sequence: whatever goes wrong inside stays inside.
-template <class F> bool guarded(F&& step) {
-    try {
-        return step();
-    } catch (...) {
-        return false;
-    }
-}
 
 } // namespace
 

@@ -1,4 +1,4 @@
-#include "client/lines/uipost.h"
+#include "client/common/uipost.h"
 
 #include <QMetaObject>
 

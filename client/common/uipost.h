@@ -8,7 +8,7 @@
 
 namespace vc {
 
-// Hands work from probe threads to the thread of a receiver object. Shared by
+// Hands work from worker threads to the thread of a receiver object. Shared by
 // the work in flight; once the receiver detaches (in its destructor) further
 // posts are dropped, so a late probe never reaches a destroyed window object.
 class UiPost {
