@@ -1,6 +1,7 @@
 #include "client/platform/sim/simras.h"
 
 #include <QTimer>
+#include <atomic>
 #include <array>
 #include <map>
 
@@ -16,11 +17,15 @@ constexpr std::array<std::uint32_t, 5> kDialSteps = {
 } // namespace
 
 SimRas::SimRas(std::shared_ptr<SimMachine> machine)
-    : machine_(std::move(machine)), timers_(std::make_unique<QObject>()) {}
+    : machine_(std::move(machine)), timers_(std::make_unique<QObject>()),
+      post_(std::make_shared<UiPost>(timers_.get())) {}
 
 SimRas::~SimRas() {
     // Dials still in progress are abandoned with this object; connections that are
     // up stay, as they outlive the program on a real machine.
+    post_->detach();
+    for (Asker& a : askers_)
+        a.thread.join();
     timers_.reset();
     for (const RasHandle h : hungUp_)
         machine_->releaseConnection(h);
@@ -85,26 +90,52 @@ void SimRas::step(RasHandle handle, std::size_t index, const Notifier& notifier)
         const TunnelAuthority authority = machine_->tunnelAuthority();
         if (!inputs || !authority)
             return;
-        // Outside any lock: the authority may take a while to answer.
-        const TunnelDecision decision = authority(inputs->first, inputs->second);
-        if (decision.error != 0) {
-            if (machine_->finishDial(handle, decision))
-                notify(rasstate::Authenticate, decision.error);
+        // The far end may take its time, or never answer: it is asked on a thread of
+        // its own and its decision comes back to this thread.
+        auto done = std::make_shared<std::atomic<bool>>(false);
+        std::thread asker([authority, inputs = *inputs, post = post_, done, this, handle,
+                           notifier] {
+            const TunnelDecision decision = authority(inputs.first, inputs.second);
+            post->post([this, handle, decision, notifier] { decide(handle, decision, notifier); });
+            *done = true;
+        });
+        joinFinished();
+        askers_.push_back({std::move(asker), std::move(done)});
+    }
+}
+
+void SimRas::decide(RasHandle handle, const TunnelDecision& decision, const Notifier& notifier) {
+    const auto notify = [&](std::uint32_t state, std::uint32_t error) {
+        if (notifier)
+            notifier(handle, state, error);
+    };
+    if (decision.error != 0) {
+        if (machine_->finishDial(handle, decision))
+            notify(rasstate::Authenticate, decision.error);
+        return;
+    }
+    if (!machine_->advanceDial(handle, rasstate::Authenticated))
+        return;
+    QTimer::singleShot(machine_->dialStepMs(), timers_.get(), [this, handle, decision, notifier] {
+        const auto error = machine_->finishDial(handle, decision);
+        if (!error || !notifier)
             return;
+        if (*error == 0)
+            notifier(handle, rasstate::Connected, 0);
+        else
+            notifier(handle, rasstate::Authenticated, *error);
+    });
+    notify(rasstate::Authenticated, 0);
+}
+
+void SimRas::joinFinished() {
+    for (auto it = askers_.begin(); it != askers_.end();) {
+        if (*it->done) {
+            it->thread.join();
+            it = askers_.erase(it);
+        } else {
+            ++it;
         }
-        if (!machine_->advanceDial(handle, rasstate::Authenticated))
-            return;
-        QTimer::singleShot(machine_->dialStepMs(), timers_.get(),
-                           [this, handle, decision, notifier] {
-                               const auto error = machine_->finishDial(handle, decision);
-                               if (!error || !notifier)
-                                   return;
-                               if (*error == 0)
-                                   notifier(handle, rasstate::Connected, 0);
-                               else
-                                   notifier(handle, rasstate::Authenticated, *error);
-                           });
-        notify(rasstate::Authenticated, 0);
     }
 }
 

@@ -1,17 +1,22 @@
 #pragma once
 
 #include "client/platform/ras.h"
+#include "client/common/uipost.h"
 #include "client/platform/sim/simmachine.h"
 
 #include <QObject>
 #include <memory>
+#include <atomic>
+#include <list>
 #include <set>
+#include <thread>
 
 namespace vc {
 
 // The Ras seam on the simulated machine. A dial walks OpenPort, PortOpened,
 // ConnectDevice, DeviceConnected, Authenticate, then asks the machine's tunnel
-// authority and ends in Authenticated and Connected, or with the authority's error.
+// authority (on a thread of its own) and ends in Authenticated and Connected, or
+// with the authority's error.
 // Each step is a timer on the thread that created this object (the UI thread);
 // dial and hangUp are called on that thread too.
 class SimRas : public Ras {
@@ -39,10 +44,20 @@ public:
 private:
     void step(RasHandle handle, std::size_t index, const Notifier& notifier);
     void schedule(RasHandle handle, std::size_t index, Notifier notifier);
+    void decide(RasHandle handle, const TunnelDecision& decision, const Notifier& notifier);
+    void joinFinished();
+
+    struct Asker {
+        std::thread thread;
+        std::shared_ptr<std::atomic<bool>> done;
+    };
 
     std::shared_ptr<SimMachine> machine_;
     // Owns the pending step timers: they die with this object.
     std::unique_ptr<QObject> timers_;
+    std::shared_ptr<UiPost> post_;
+    // Threads asking the tunnel authority; joined when they are done or at the end.
+    std::list<Asker> askers_;
     std::set<RasHandle> hungUp_;
 };
 
