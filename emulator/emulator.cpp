@@ -518,6 +518,15 @@ bool Emulator::setAccountField(const QString& user, const QString& key, const QJ
     return true;
 }
 
+bool Emulator::setRouteInfo(const QString& user, const QJsonObject& routeinfo) {
+    std::lock_guard lock(mutex_);
+    Account* a = scenario_.account(user);
+    if (!a)
+        return false;
+    a->routeinfo = routeinfo;
+    return true;
+}
+
 void Emulator::setConfigValue(const QString& key, const QJsonValue& value) {
     std::lock_guard lock(mutex_);
     if (value.isUndefined())
@@ -972,6 +981,9 @@ QString Emulator::connectCheckReplyLocked(const Account& account, const QString&
     }
     if (form == QLatin1String("empty"))
         return {};
+    // The account's own credentials, which this line's tunnel server does not take.
+    if (form == QLatin1String("refused"))
+        return t.accountMarker;
     return form;
 }
 

@@ -121,6 +121,8 @@ public:
     // Sets one user-check answer field; QJsonValue::Undefined removes it, null is
     // sent as null.
     bool setAccountField(const QString& user, const QString& key, const QJsonValue& value);
+    // Replaces the route information an account's route-list request gets.
+    bool setRouteInfo(const QString& user, const QJsonObject& routeinfo);
     // Sets one configuration reply key; QJsonValue::Undefined removes it.
     void setConfigValue(const QString& key, const QJsonValue& value);
 

@@ -8,6 +8,7 @@
 #include "client/routing/dnsmanager.h"
 #include "client/routing/routemanager.h"
 #include "client/service/session.h"
+#include "client/settings/preferences.h"
 
 #include <QString>
 #include <functional>
@@ -22,9 +23,12 @@ struct ClientContext {
     AppState app;
     Tmysession mysession;
     IniDocument linecatalog;
+    Preferences prefs;
     std::unique_ptr<SecretBox> secrets;
     std::unique_ptr<DnsManager> dns;
     std::unique_ptr<RouteManager> routing;
+    // The tunnel's client address while the main window has a dial; empty otherwise.
+    std::function<QString()> tunnelClientAddress;
     // Where the forced update looks for the updater.
     std::function<QString()> updaterPath;
 };

@@ -6,6 +6,7 @@
 #include "client/app/updaterlookup.h"
 #include "client/common/deployconfig.h"
 #include "client/login/ui/frmlogin.h"
+#include "client/tunnel/emulatorlink.h"
 
 #include <QApplication>
 #include <QDir>
@@ -84,11 +85,17 @@ int main(int argc, char** argv) {
     ctx.updaterPath = [programDir] { return vc::findUpdater(QDir::currentPath(), programDir); };
 
     // The tunnel's client address arrives with the dial-up connection.
-    const auto noTunnel = [] { return QString(); };
+    const auto tunnelAddress = [&ctx] {
+        return ctx.tunnelClientAddress ? ctx.tunnelClientAddress() : QString();
+    };
     ctx.dns = std::make_unique<vc::DnsManager>(*ctx.platform->registry, *ctx.platform->routes,
-                                               ctx.app, noTunnel);
+                                               ctx.app, tunnelAddress);
     ctx.routing = std::make_unique<vc::RouteManager>(*ctx.platform->routes, *ctx.dns, ctx.mysession,
-                                                     noTunnel);
+                                                     tunnelAddress);
+    // The simulated dial-up service dials the emulator's tunnel servers.
+    std::unique_ptr<vc::EmulatorLink> emulatorLink;
+    if (ctx.platform->machine && ctx.config.rasBackend != QLatin1String("linux"))
+        emulatorLink = std::make_unique<vc::EmulatorLink>(ctx.platform->machine, ctx.config);
 
     vc::Tfrmmain frmmain(ctx);
     vc::attachRouting(frmmain.lifecycle().hooks(), *ctx.routing, *ctx.dns);

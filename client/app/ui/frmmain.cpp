@@ -9,6 +9,7 @@
 #include "client/lines/ui/linepanel.h"
 #include "client/login/ui/frmlogin.h"
 #include "client/login/ui/languageapply.h"
+#include "client/tunnel/tunnellogic.h"
 
 #include <QAction>
 #include <QCheckBox>
@@ -126,6 +127,7 @@ Tfrmmain::Tfrmmain(ClientContext& ctx, QWidget* parent)
     buildMenus();
     buildTray();
     attachLines();
+    attachTunnel();
     connectHandlers();
     setWindowIcon(trayIcon());
     adjustSize();
@@ -139,7 +141,9 @@ Tfrmmain::Tfrmmain(ClientContext& ctx, QWidget* parent)
 }
 
 Tfrmmain::~Tfrmmain() {
-    // The panel is the logic's view; it goes before the logic does.
+    m_ctx.tunnelClientAddress = nullptr;
+    // The tunnel works on the lines; both go before the panel, their view.
+    m_tunnel.reset();
     delete linepanel;
 }
 
@@ -299,6 +303,19 @@ void Tfrmmain::attachLines() {
     h.speedTestSelected = [&speed] { speed.cesuClick(); };
 }
 
+void Tfrmmain::attachTunnel() {
+    m_tunnel = std::make_unique<TunnelLogic>(TunnelDeps{
+        m_ctx.config, m_ctx.app, m_ctx.mysession, m_ctx.prefs, *m_ctx.routing, *m_ctx.dns,
+        m_lineLogic->lines(), m_lineLogic->probes(), *m_ctx.platform->ras,
+        *m_ctx.platform->registry, m_timers, *this, *this});
+    m_ctx.tunnelClientAddress = [this] { return m_tunnel->monitor().clientAddress(); };
+    MainHooks& h = m_life.hooks();
+    TunnelLogic* t = m_tunnel.get();
+    h.connect = [t] { t->connect().btn_connClick(); };
+    h.disconnect = [t] { t->disconnector().btn_disconnClick(); };
+    h.hangupdial = [t] { t->disconnector().hangupdial(); };
+}
+
 void Tfrmmain::buildMenus() {
     QMenuBar* mm1 = menuBar();
     mm1->setObjectName(QStringLiteral("mm1"));
@@ -357,6 +374,19 @@ void Tfrmmain::connectHandlers() {
     connect(&m_timers.mainshow, &QTimer::timeout, this, [life] { life->mainshowTimer(); });
     connect(&m_timers.webtime, &QTimer::timeout, this, [life] { life->webtimeTimer(); });
     connect(&m_timers.vercheck, &QTimer::timeout, this, [this] { m_reminder.vercheckTimer(); });
+    DialMonitor* monitor = &m_tunnel->monitor();
+    connect(&m_timers.dialupstatus, &QTimer::timeout, this,
+            [monitor] { monitor->dialupstatusTimer(); });
+    connect(&m_timers.dialupcheck, &QTimer::timeout, this,
+            [monitor] { monitor->dialupcheckTimer(); });
+    connect(&m_timers.Timer2, &QTimer::timeout, this, [monitor] { monitor->Timer2Timer(); });
+    connect(&m_timers.rast12, &QTimer::timeout, this, [monitor] { monitor->rast12Timer(); });
+    ConnectProcedure* procedure = &m_tunnel->connect();
+    connect(btn_conn, &QPushButton::clicked, this, [life] { life->N5Click(); });
+    connect(btn_disconn, &QPushButton::clicked, this, [life] { life->N6Click(); });
+    connect(btn_conn2, &QPushButton::clicked, this, [procedure] { procedure->btn_conn2Click(); });
+    connect(rb_pptp, &QRadioButton::clicked, this, [procedure] { procedure->rb_pptpClick(); });
+    connect(rb_lp2p, &QRadioButton::clicked, this, [procedure] { procedure->rb_lp2pClick(); });
 
     QPushButton* side[] = {leftbtn1, leftbtn2, leftbtn3, leftbtn4};
     for (int i = 0; i < 4; ++i)
@@ -634,6 +664,91 @@ MsgResult Tfrmmain::messageBox(const QString& text, MsgIcon icon, MsgButtons but
 
 void Tfrmmain::balloon(const QString& title, const QString& text, int seconds) {
     RzTrayIcon1->showMessage(title, text, QSystemTrayIcon::Information, seconds * 1000);
+}
+
+void Tfrmmain::setStatuslabel(const QString& text, StatusColour colour) {
+    switch (colour) {
+    case StatusColour::Keep:
+        break;
+    case StatusColour::Window:
+        paintWidget(statuslabel, kWindowTextColour);
+        break;
+    case StatusColour::Red:
+        paintWidget(statuslabel, Qt::red);
+        break;
+    case StatusColour::Yellow:
+        paintWidget(statuslabel, Qt::yellow);
+        break;
+    }
+    statuslabel->setText(text);
+}
+
+void Tfrmmain::setStatusPanel(int panel, const QString& text) {
+    (panel == 0 ? statusPanel0 : statusPanel1)->setText(text);
+}
+
+void Tfrmmain::setDatalabel(const QString& text) {
+    datalabel->setText(text);
+}
+
+void Tfrmmain::setJiasulabel(const QString& text) {
+    jiasulabel->setText(text);
+}
+
+void Tfrmmain::setProtocollabel(const QString& text) {
+    protocollabel->setText(text);
+}
+
+QWidget* Tfrmmain::controlNamed(const QString& name) const {
+    // web2 is made on its first page; the selectors are not widgets at all.
+    if (name == QLatin1String("web2"))
+        return web2;
+    return findChild<QWidget*>(name);
+}
+
+void Tfrmmain::setControlEnabled(const QString& name, bool enabled) {
+    if (QWidget* w = controlNamed(name))
+        w->setEnabled(enabled);
+}
+
+void Tfrmmain::setControlShown(const QString& name, bool shown) {
+    if (QWidget* w = controlNamed(name))
+        w->setVisible(shown);
+}
+
+bool Tfrmmain::lp2pChecked() const {
+    return rb_lp2p->isChecked();
+}
+
+bool Tfrmmain::sCheckBox1Checked() const {
+    return sCheckBox1->isChecked();
+}
+
+void Tfrmmain::focusIPAddrTxt() {
+    // The line selector shows as the list.
+    vt1->setFocus();
+}
+
+void Tfrmmain::focusVt1() {
+    vt1->setFocus();
+}
+
+void Tfrmmain::openRealName() {
+    if (m_openers.realName)
+        m_openers.realName();
+}
+
+void Tfrmmain::openRecharge() {
+    if (m_openers.buy)
+        m_openers.buy();
+}
+
+void Tfrmmain::setTrayHint(const QString& text) {
+    RzTrayIcon1->setToolTip(text);
+}
+
+void Tfrmmain::pumpMessages() {
+    QCoreApplication::processEvents();
 }
 
 } // namespace vc

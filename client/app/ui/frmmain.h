@@ -5,6 +5,7 @@
 #include "client/app/workerthread.h"
 #include "client/login/languages.h"
 #include "client/service/login.h"
+#include "client/tunnel/tunnelview.h"
 #include "client/update/versioncheck.h"
 
 #include <QMainWindow>
@@ -33,10 +34,11 @@ class LineListView;
 class LineLogic;
 class LinePanel;
 class Tfrmlogin;
+class TunnelLogic;
 
 // The main window: owns every control, timer, menu and the tray icon; its
 // handlers forward to the logic.
-class Tfrmmain : public QMainWindow, public MainView {
+class Tfrmmain : public QMainWindow, public MainView, public TunnelView {
     Q_OBJECT
 public:
     // Windows of later features, opened modally from menus and buttons.
@@ -62,6 +64,7 @@ public:
     MainLifecycle& lifecycle() { return m_life; }
     MainTimers& timers() { return m_timers; }
     LineLogic& lineLogic() { return *m_lineLogic; }
+    TunnelLogic& tunnel() { return *m_tunnel; }
     VersionReminder& reminder() { return m_reminder; }
     Openers& openers() { return m_openers; }
     // How the process ends; tests put a recorder here.
@@ -216,6 +219,23 @@ public:
                          const QString& caption) override;
     void balloon(const QString& title, const QString& text, int seconds) override;
 
+    // TunnelView (aichoseChecked, setLinelabel and minimizeToTray are shared with MainView)
+    void setStatuslabel(const QString& text, StatusColour colour) override;
+    void setStatusPanel(int panel, const QString& text) override;
+    void setDatalabel(const QString& text) override;
+    void setJiasulabel(const QString& text) override;
+    void setProtocollabel(const QString& text) override;
+    void setControlEnabled(const QString& name, bool enabled) override;
+    void setControlShown(const QString& name, bool shown) override;
+    bool lp2pChecked() const override;
+    bool sCheckBox1Checked() const override;
+    void focusIPAddrTxt() override;
+    void focusVt1() override;
+    void openRealName() override;
+    void openRecharge() override;
+    void setTrayHint(const QString& text) override;
+    void pumpMessages() override;
+
 signals:
     // The window was shown (after the show itself, not after the reveal).
     void shown();
@@ -230,6 +250,8 @@ protected:
 private:
     void buildClientArea();
     void attachLines();
+    void attachTunnel();
+    QWidget* controlNamed(const QString& name) const;
     void buildMenus();
     void buildTray();
     void connectHandlers();
@@ -240,6 +262,7 @@ private:
     MainTimers m_timers;
     // Outlives the panel: the destructor removes the panel first.
     std::unique_ptr<LineLogic> m_lineLogic;
+    std::unique_ptr<TunnelLogic> m_tunnel;
     VersionReminder m_reminder;
     MainLifecycle m_life;
     Openers m_openers;

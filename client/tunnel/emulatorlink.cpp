@@ -1,0 +1,25 @@
+#include "client/tunnel/emulatorlink.h"
+
+#include "client/common/deployconfig.h"
+#include "client/platform/sim/simmachine.h"
+#include "client/tunnel/emulatortunnel.h"
+
+namespace vc {
+
+EmulatorLink::EmulatorLink(std::shared_ptr<SimMachine> machine, const DeployConfig& config)
+    : m_machine(std::move(machine)),
+      m_dropCheck([machine = m_machine,
+                   tunnel = EmulatorTunnel(QStringLiteral("http://") + config.seed.authority(),
+                                           kPollMs)] { tunnel.applyDrops(*machine); }) {
+    const EmulatorTunnel dialer(QStringLiteral("http://") + config.seed.authority(), kDialAnswerMs);
+    m_machine->setTunnelAuthority(dialer.authority());
+    m_poll.setInterval(kPollMs);
+    QObject::connect(&m_poll, &QTimer::timeout, [this] {
+        // Only while a tunnel is up or being dialled; a check still running is left alone.
+        if (!m_machine->connections().empty())
+            m_dropCheck.execute();
+    });
+    m_poll.start();
+}
+
+} // namespace vc

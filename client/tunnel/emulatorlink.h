@@ -1,0 +1,32 @@
+#pragma once
+
+#include "client/app/workerthread.h"
+
+#include <QTimer>
+#include <memory>
+
+namespace vc {
+
+struct DeployConfig;
+class SimMachine;
+
+// Puts the emulator's tunnel servers behind the simulated dial-up service: dials
+// are decided by the emulator at the seed host, and sessions it drops are
+// dropped on the machine too (polled every two seconds off the UI thread).
+class EmulatorLink {
+public:
+    static constexpr int kPollMs = 2000;
+    // Longer than the 17 s dial check, so a server that never answers is seen as one.
+    static constexpr int kDialAnswerMs = 30000;
+
+    EmulatorLink(std::shared_ptr<SimMachine> machine, const DeployConfig& config);
+    EmulatorLink(const EmulatorLink&) = delete;
+    EmulatorLink& operator=(const EmulatorLink&) = delete;
+
+private:
+    std::shared_ptr<SimMachine> m_machine;
+    QTimer m_poll;
+    WorkerThread m_dropCheck; // last: joined before the rest goes
+};
+
+} // namespace vc

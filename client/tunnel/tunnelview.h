@@ -1,0 +1,39 @@
+#pragma once
+
+#include <QString>
+
+namespace vc {
+
+// Colours the connect steps give `statuslabel`: Keep leaves the current one.
+enum class StatusColour { Keep, Window, Red, Yellow };
+
+// What the connect, monitoring and disconnect steps read from and do to the
+// main window. Controls are addressed by their names; names the window does
+// not show (the off-screen selectors) are accepted and may be ignored.
+class TunnelView {
+public:
+    virtual ~TunnelView() = default;
+    virtual void setStatuslabel(const QString& text, StatusColour colour) = 0;
+    // Panel 0 (state) or 1 (traffic) of `StatusBar1`.
+    virtual void setStatusPanel(int panel, const QString& text) = 0;
+    virtual void setDatalabel(const QString& text) = 0;
+    virtual void setJiasulabel(const QString& text) = 0;
+    virtual void setLinelabel(const QString& text) = 0;
+    virtual void setProtocollabel(const QString& text) = 0;
+    virtual void setControlEnabled(const QString& name, bool enabled) = 0;
+    virtual void setControlShown(const QString& name, bool shown) = 0;
+    virtual bool aichoseChecked() const = 0;
+    virtual bool lp2pChecked() const = 0;       // `rb_lp2p`: mode two
+    virtual bool sCheckBox1Checked() const = 0; // strong encryption
+    virtual void focusIPAddrTxt() = 0;
+    virtual void focusVt1() = 0;
+    // Account windows: created anew, modal, destroyed on close.
+    virtual void openRealName() = 0;
+    virtual void openRecharge() = 0;
+    virtual void minimizeToTray() = 0;
+    virtual void setTrayHint(const QString& text) = 0;
+    // Handles the window messages that are waiting, once.
+    virtual void pumpMessages() = 0;
+};
+
+} // namespace vc

@@ -1,0 +1,270 @@
+#pragma once
+
+#include "client/app/appstate.h"
+#include "client/app/maintimers.h"
+#include "client/app/view.h"
+#include "client/common/deployconfig.h"
+#include "client/common/inidocument.h"
+#include "client/lines/linelogic.h"
+#include "client/platform/sim/simicmp.h"
+#include "client/platform/sim/simmachine.h"
+#include "client/platform/sim/simras.h"
+#include "client/platform/sim/simregistry.h"
+#include "client/platform/sim/simroutetable.h"
+#include "client/routing/dnsmanager.h"
+#include "client/routing/routemanager.h"
+#include "client/service/session.h"
+#include "client/service/sessioncodes.h"
+#include "client/settings/preferences.h"
+#include "client/tunnel/emulatortunnel.h"
+#include "client/tunnel/tunnellogic.h"
+#include "client/tunnel/tunnelview.h"
+#include "emulator/emulator.h"
+#include "emulator/encoders.h"
+#include "tests/unit/lines_fixture.h"
+
+#include <QMap>
+#include <gtest/gtest.h>
+#include <memory>
+
+namespace vctest {
+
+// Records what the connect steps show and which controls they switch.
+class FakeTunnelView : public vc::TunnelView, public vc::MessageView {
+public:
+    QString status;
+    vc::StatusColour colour = vc::StatusColour::Keep;
+    QStringList statusHistory;
+    QString panel[2];
+    QString datalabel = QStringLiteral("<untouched>");
+    QString jiasulabel;
+    QString linelabel;
+    QString protocollabel;
+    QMap<QString, bool> enabled;
+    QMap<QString, bool> shown;
+    bool aichose = false;
+    bool lp2p = false; // mode one unless a test asks for mode two
+    bool strong = false;
+    int ipFocus = 0;
+    int vt1Focus = 0;
+    int realName = 0;
+    int recharge = 0;
+    int minimized = 0;
+    QString trayHint;
+    QStringList boxes;
+    QStringList balloons; // "title|text"
+
+    void setStatuslabel(const QString& text, vc::StatusColour c) override {
+        status = text;
+        statusHistory << text;
+        if (c != vc::StatusColour::Keep)
+            colour = c;
+    }
+    void setStatusPanel(int p, const QString& text) override { panel[p] = text; }
+    void setDatalabel(const QString& text) override { datalabel = text; }
+    void setJiasulabel(const QString& text) override { jiasulabel = text; }
+    void setLinelabel(const QString& text) override { linelabel = text; }
+    void setProtocollabel(const QString& text) override { protocollabel = text; }
+    void setControlEnabled(const QString& name, bool on) override { enabled[name] = on; }
+    void setControlShown(const QString& name, bool on) override { shown[name] = on; }
+    bool aichoseChecked() const override { return aichose; }
+    bool lp2pChecked() const override { return lp2p; }
+    bool sCheckBox1Checked() const override { return strong; }
+    void focusIPAddrTxt() override { ++ipFocus; }
+    void focusVt1() override { ++vt1Focus; }
+    void openRealName() override { ++realName; }
+    void openRecharge() override { ++recharge; }
+    void minimizeToTray() override { ++minimized; }
+    void setTrayHint(const QString& text) override { trayHint = text; }
+    void pumpMessages() override { QCoreApplication::processEvents(); }
+    vc::MsgResult messageBox(const QString& text, vc::MsgIcon, vc::MsgButtons,
+                             const QString&) override {
+        boxes << text;
+        return vc::MsgResult::Ok;
+    }
+    void balloon(const QString& title, const QString& text, int) override {
+        balloons << title + QLatin1Char('|') + text;
+    }
+
+    // Idle: connect offered, line tools usable.
+    bool idle() const {
+        return shown.value(QStringLiteral("btn_conn")) &&
+               !shown.value(QStringLiteral("btn_disconn")) && enabled.value(QStringLiteral("vt1"));
+    }
+    bool locked() const {
+        return !shown.value(QStringLiteral("btn_conn"), true) &&
+               shown.value(QStringLiteral("btn_disconn")) &&
+               !enabled.value(QStringLiteral("vt1"), true);
+    }
+};
+
+// One line of the test catalogue: name, loopback address, authentication type.
+struct TestLine {
+    const char* name;
+    const char* address;
+    const char* mark;
+};
+
+// A client's tunnel world against an in-process emulator: the simulated
+// machine with its dial-up service, routes, DNS, line list and the tunnel logic.
+class TunnelWorld : public ::testing::Test {
+protected:
+    static constexpr TestLine kLines[] = {
+        {"own", "127.0.6.1", "1"},  {"sepA", "127.0.6.2", "2"},     {"realm", "127.0.6.3", "4"},
+        {"sepB", "127.0.6.4", "8"}, {"marker", "127.0.6.5", "0"},   {"empty", "127.0.6.6", "9"},
+        {"junk", "127.0.6.7", "x"}, {"refused", "127.0.6.8", "7b"},
+    };
+
+    static QByteArray scenario() {
+        QByteArray lines;
+        for (const TestLine& l : kLines)
+            lines += QByteArray(lines.isEmpty() ? "" : ",") + "{\"name\":\"" + l.name +
+                     "\",\"address\":\"" + l.address + "\",\"mark\":\"" + l.mark + "\"}";
+        return R"({"hosts": {"sys": "127.0.0.3:0", "sys2": "127.0.0.4:0"},
+          "accounts": [{"user": "alice", "password": "pw1", "tunneluser": "t-alice",
+                        "tunnelpassword": "tp-9",
+                        "connectcheck": {"2": "separatorA", "8": "separatorB", "9": "empty",
+                                         "x": "no such form", "7b": "refused"},
+                        "routeinfo": {"id": "1", "simstr": "1",
+                          "gameinfo": {"name": "Game", "area": "East", "region": "", "zone": "Z"},
+                          "routes": ["10.0.0.0|255.0.0.0"]}}],
+          "catalogue": {"areas": [{"name": "A", "lines": [)" +
+               lines + "]}]}}";
+    }
+
+    void SetUp() override {
+        QString why;
+        ASSERT_TRUE(emu.loadScenario(scenario(), &why)) << why.toStdString();
+        emu.useEphemeralPorts();
+        ASSERT_TRUE(emu.start(&why)) << why.toStdString();
+        machine->setDialStepMs(2);
+        machine->setTunnelAuthority(
+            vc::EmulatorTunnel(QStringLiteral("http://") + emu.authority(QStringLiteral("sys")),
+                               1500)
+                .authority());
+
+        const vc::SessionCodes codes = vc::deriveSessionCodes(
+            QStringLiteral("alice"), QStringLiteral("pw1"), vc::sessionSalts(config));
+        mysession.update([&](vc::SessionFields& f) {
+            f.loginuser = QStringLiteral("alice");
+            f.loginpass = QStringLiteral("pw1");
+            f.checkcode = codes.checkcode;
+            f.viewstr = codes.viewstr;
+            f.connectcode = codes.connectcode;
+            f.sysdomainname = emu.authority(QStringLiteral("sys"));
+            f.sys2domainname = emu.authority(QStringLiteral("sys2"));
+            f.realnamevalue = QStringLiteral("2");
+            f.expire = QStringLiteral("0");
+            f.useup = QStringLiteral("0");
+            f.statusvalue = QStringLiteral("1");
+            f.localiprange = QStringLiteral("1");
+        });
+        app.langindex = 2;
+        app.title = QStringLiteral("Velocor");
+
+        QString text = QStringLiteral("[A]\r\n");
+        for (const TestLine& l : kLines)
+            text += QString::fromLatin1(l.name) + QLatin1Char('=') +
+                    vcemu::encodeScrambledA(QString::fromLatin1(l.address)) +
+                    QStringLiteral(",10%,0,") + QString::fromLatin1(l.mark) +
+                    QStringLiteral(",A,Z\r\n");
+        linecatalog = vc::IniDocument::parse(text);
+        lineLogic.setView(&lineView);
+        lineLogic.lines().reloadareas();
+        lineLogic.lines().selectFirstArea();
+        dns.startupRead();
+    }
+
+    void TearDown() override {
+        lineLogic.setView(nullptr);
+        emu.stop();
+    }
+
+    // Selects a line of the list by name, as a click on its row would.
+    void select(const QString& name) {
+        vc::LineCatalog& lines = lineLogic.lines();
+        lines.IPAddrTxt().selectText(name);
+        vc::focusline(lines.vt1(), name);
+    }
+
+    // Runs the event loop until the dial has connected or failed.
+    bool dialSettled() {
+        return waitUntil([this] {
+            const auto st = tunnel.session().dialstate;
+            return st == vc::rasstate::Connected || (st >= 602 && st <= 1000);
+        });
+    }
+
+    // A full connect of a line that comes up, with the status tick that sees it.
+    void connectUp(const QString& name) {
+        select(name);
+        tunnel.connect().btn_connClick();
+        ASSERT_TRUE(dialSettled());
+        ASSERT_EQ(tunnel.session().dialstate, vc::rasstate::Connected);
+        tunnel.monitor().dialupstatusTimer();
+    }
+
+    int connectChecks() const {
+        int n = 0;
+        for (const auto& r : emu.requests())
+            n += r.path.endsWith(QStringLiteral("ipcheckvcnet2112.php"));
+        return n;
+    }
+
+    vcemu::Emulator emu;
+    vc::DeployConfig config;
+    std::shared_ptr<vc::SimMachine> machine = std::make_shared<vc::SimMachine>();
+    vc::SimRas ras{machine};
+    vc::SimRouteTable routes{machine};
+    vc::SimRegistry registry{machine};
+    vc::SimIcmp icmp;
+    ManualEngine engine;
+    vc::AppState app;
+    vc::Tmysession mysession;
+    vc::Preferences prefs;
+    vc::IniDocument linecatalog;
+    QTimer Timer1;
+    FakeLineView lineView;
+    FakeTunnelView view;
+    vc::MainTimers timers;
+    std::function<QString()> address = [this] { return tunnel.monitor().clientAddress(); };
+    vc::DnsManager dns{registry, routes, app, [this] { return address(); }};
+    vc::RouteManager routing{routes, dns, mysession, [this] { return address(); }};
+    vc::LineLogic lineLogic{
+        {app, mysession, registry, linecatalog, routing.routeinfo(), icmp, Timer1, {}, &engine}};
+    QDateTime clock = QDateTime(QDate(2026, 12, 12), QTime(10, 0, 0, 5));
+    int l2tpPrepared = 0;
+    int lineChanges = 0;
+    vc::TunnelLogic tunnel{
+        vc::TunnelDeps{config,
+                       app,
+                       mysession,
+                       prefs,
+                       routing,
+                       dns,
+                       lineLogic.lines(),
+                       lineLogic.probes(),
+                       ras,
+                       registry,
+                       timers,
+                       view,
+                       view,
+                       // Waits run the event loop for at most 100 ms; blocking waits are skipped.
+                       [](int ms) {
+                           QElapsedTimer t;
+                           t.start();
+                           while (t.elapsed() < std::min(ms, 100)) {
+                               QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                               QThread::msleep(1);
+                           }
+                       },
+                       [](int) {},
+                       [this] { return clock; },
+                       {},
+                       [this] { ++l2tpPrepared; },
+                       {},
+                       {},
+                       [this] { ++lineChanges; }}};
+};
+
+} // namespace vctest
