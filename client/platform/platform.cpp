@@ -6,6 +6,7 @@
 #include "client/platform/linux/linuxservicecontrol.h"
 #include "client/platform/linux/linuxshell.h"
 #include "client/platform/linux/netlinkroutetable.h"
+#include "client/platform/linux/x11hotkey.h"
 #include "client/platform/sim/simbrowserdata.h"
 #include "client/platform/sim/simhotkey.h"
 #include "client/platform/sim/simicmp.h"
@@ -62,7 +63,10 @@ std::unique_ptr<Platform> makePlatform(const DeployConfig& config) {
         p->icmp = std::make_unique<LinuxIcmp>();
     else
         p->icmp = std::make_unique<SimIcmp>();
-    p->hotKey = std::make_unique<SimHotKey>();
+    if (isLinux(config.hotkeyBackend))
+        p->hotKey = std::make_unique<X11HotKey>();
+    else
+        p->hotKey = std::make_unique<SimHotKey>();
     p->browser = std::make_unique<SimBrowserData>();
 
     if (isLinux(config.serviceBackend)) {
