@@ -100,6 +100,7 @@ int main(int argc, char** argv) {
     vc::Tfrmmain frmmain(ctx);
     vc::attachRouting(frmmain.lifecycle().hooks(), *ctx.routing, *ctx.dns);
     watchStartup(frmmain, sinceStart);
+    frmmain.loadSettings();
     // Without a login the window has closed and the process has ended.
     if (!frmmain.FormCreate())
         return 0;

@@ -146,6 +146,8 @@ void DialMonitor::failureActions(std::uint32_t code) {
     if (d.resetReminderCount)
         d.resetReminderCount();
     d.routing.disconnectRelease();
+    if (d.dialEnded)
+        d.dialEnded();
     changeLineNow();
 }
 
@@ -182,6 +184,8 @@ void DialMonitor::dialupcheckTimer() {
         d.timers.statuscheck.stop();
         d.timers.datecheck.stop();
         d.routing.disconnectRelease();
+        if (d.dialEnded)
+            d.dialEnded();
     }
     guarded([&] { d.ras.deleteEntry(s.dialentryname); });
     changeLineNow();

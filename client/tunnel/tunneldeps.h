@@ -50,6 +50,8 @@ struct TunnelDeps {
     std::function<void()> resetReminderCount = {};
     // One tick of the automatic line change.
     std::function<void()> autochangelineTimer = {};
+    // A dial failed or was abandoned (not a stop before the dial).
+    std::function<void()> dialEnded = {};
 };
 
 // The deps with the real waits, clock and request filled in.

@@ -9,6 +9,9 @@
 #include "client/lines/ui/linepanel.h"
 #include "client/login/ui/frmlogin.h"
 #include "client/login/ui/languageapply.h"
+#include "client/settings/ui/tform7.h"
+#include "client/tunnel/l2tpprep.h"
+#include "client/tunnel/lineswitcher.h"
 #include "client/tunnel/tunnellogic.h"
 
 #include <QAction>
@@ -143,6 +146,7 @@ Tfrmmain::Tfrmmain(ClientContext& ctx, QWidget* parent)
 Tfrmmain::~Tfrmmain() {
     m_ctx.tunnelClientAddress = nullptr;
     // The tunnel works on the lines; both go before the panel, their view.
+    m_switcher.reset();
     m_tunnel.reset();
     delete linepanel;
 }
@@ -304,16 +308,44 @@ void Tfrmmain::attachLines() {
 }
 
 void Tfrmmain::attachTunnel() {
-    m_tunnel = std::make_unique<TunnelLogic>(TunnelDeps{
-        m_ctx.config, m_ctx.app, m_ctx.mysession, m_ctx.prefs, *m_ctx.routing, *m_ctx.dns,
-        m_lineLogic->lines(), m_lineLogic->probes(), *m_ctx.platform->ras,
-        *m_ctx.platform->registry, m_timers, *this, *this});
+    m_tunnel = std::make_unique<TunnelLogic>(
+        TunnelDeps{m_ctx.config, m_ctx.app, m_ctx.mysession, m_ctx.prefs, *m_ctx.routing,
+                   *m_ctx.dns, m_lineLogic->lines(), m_lineLogic->probes(), *m_ctx.platform->ras,
+                   *m_ctx.platform->registry, m_timers, *this, *this});
     m_ctx.tunnelClientAddress = [this] { return m_tunnel->monitor().clientAddress(); };
-    MainHooks& h = m_life.hooks();
+    Platform& p = *m_ctx.platform;
+    m_l2tp =
+        std::make_unique<L2tpPreparation>(*p.registry, *p.services, *p.processes, *this, m_ctx.app);
+    m_switcher = std::make_unique<LineSwitcher>(*m_tunnel, *p.browser, *p.hotKey);
+
     TunnelLogic* t = m_tunnel.get();
+    LineSwitcher* sw = m_switcher.get();
+    L2tpPreparation* l2tp = m_l2tp.get();
+    t->deps().preparel2tp = [l2tp] { l2tp->preparel2tp(); };
+    t->deps().autochangelineTimer = [sw] { sw->autochangelineTimer(); };
+    MainHooks& h = m_life.hooks();
     h.connect = [t] { t->connect().btn_connClick(); };
     h.disconnect = [t] { t->disconnector().btn_disconnClick(); };
     h.hangupdial = [t] { t->disconnector().hangupdial(); };
+    h.forceL2tp = [l2tp] { l2tp->L2TPQ1Click(); };
+    h.onechangeline = [sw] { sw->onechangelineClick(); };
+    h.releasehotkey = [sw] { sw->releasehotkey(); };
+    m_openers.settings = [this] { openSettingsWindow(true); };
+}
+
+void Tfrmmain::openSettingsWindow(bool shown) {
+    LineSwitcher* sw = m_switcher.get();
+    TForm7 form(SettingsDeps{m_ctx.app, m_ctx.mysession, *m_ctx.platform->registry, *m_ctx.dns,
+                             m_ctx.prefs, [sw](const QString& key) { sw->SetHotKeyClick(key); },
+                             [sw] { sw->releasehotkey(); }},
+                shown ? this : nullptr);
+    if (shown)
+        form.exec();
+}
+
+void Tfrmmain::loadSettings() {
+    // Made and dropped unseen: making it loads the preferences.
+    openSettingsWindow(false);
 }
 
 void Tfrmmain::buildMenus() {
@@ -381,6 +413,10 @@ void Tfrmmain::connectHandlers() {
             [monitor] { monitor->dialupcheckTimer(); });
     connect(&m_timers.Timer2, &QTimer::timeout, this, [monitor] { monitor->Timer2Timer(); });
     connect(&m_timers.rast12, &QTimer::timeout, this, [monitor] { monitor->rast12Timer(); });
+    LineSwitcher* sw = m_switcher.get();
+    connect(&m_timers.autodialstatus, &QTimer::timeout, this, [sw] { sw->autodialstatusTimer(); });
+    connect(&m_timers.autochangeline, &QTimer::timeout, this, [sw] { sw->autochangelineTimer(); });
+    connect(&m_timers.onechangetime, &QTimer::timeout, this, [sw] { sw->onechangetimeTimer(); });
     ConnectProcedure* procedure = &m_tunnel->connect();
     connect(btn_conn, &QPushButton::clicked, this, [life] { life->N5Click(); });
     connect(btn_disconn, &QPushButton::clicked, this, [life] { life->N6Click(); });

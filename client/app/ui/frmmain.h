@@ -33,6 +33,8 @@ struct ClientContext;
 class LineListView;
 class LineLogic;
 class LinePanel;
+class L2tpPreparation;
+class LineSwitcher;
 class Tfrmlogin;
 class TunnelLogic;
 
@@ -65,6 +67,9 @@ public:
     MainTimers& timers() { return m_timers; }
     LineLogic& lineLogic() { return *m_lineLogic; }
     TunnelLogic& tunnel() { return *m_tunnel; }
+    LineSwitcher& switcher() { return *m_switcher; }
+    // The settings' start-up load: runtime preferences and the hot key.
+    void loadSettings();
     VersionReminder& reminder() { return m_reminder; }
     Openers& openers() { return m_openers; }
     // How the process ends; tests put a recorder here.
@@ -251,6 +256,7 @@ private:
     void buildClientArea();
     void attachLines();
     void attachTunnel();
+    void openSettingsWindow(bool shown);
     QWidget* controlNamed(const QString& name) const;
     void buildMenus();
     void buildTray();
@@ -263,6 +269,8 @@ private:
     // Outlives the panel: the destructor removes the panel first.
     std::unique_ptr<LineLogic> m_lineLogic;
     std::unique_ptr<TunnelLogic> m_tunnel;
+    std::unique_ptr<L2tpPreparation> m_l2tp;
+    std::unique_ptr<LineSwitcher> m_switcher;
     VersionReminder m_reminder;
     MainLifecycle m_life;
     Openers m_openers;
