@@ -34,6 +34,7 @@
 #include <QTabWidget>
 #include <QTimer>
 #include <QWebEngineView>
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 
@@ -717,6 +718,12 @@ void Tfrmmain::setStatuslabel(const QString& text, StatusColour colour) {
         break;
     }
     statuslabel->setText(text);
+    // The label sizes itself to its text and grows to the left, as long messages need.
+    const QRect g = statuslabel->geometry();
+    const int width =
+        std::clamp(statuslabel->fontMetrics().horizontalAdvance(text) + 4, 176, g.right() + 1);
+    statuslabel->setGeometry(g.right() + 1 - width, g.y(), width, g.height());
+    statuslabel->raise();
 }
 
 void Tfrmmain::setStatusPanel(int panel, const QString& text) {

@@ -69,15 +69,15 @@ TForm7::TForm7(SettingsDeps deps, QWidget* parent)
     taskmincheck = make<QCheckBox>(sGroupBox4, "taskmincheck", {12, 54, 352, 20});
 
     sGroupBox5 = make<QGroupBox>(this, "sGroupBox5", {8, 232, 628, 126});
-    sRadioButton2 = make<QRadioButton>(sGroupBox5, "sRadioButton2", {12, 24, 296, 20});
-    sRadioButton3 = make<QRadioButton>(sGroupBox5, "sRadioButton3", {12, 56, 296, 20});
-    sRadioButton7 = make<QRadioButton>(sGroupBox5, "sRadioButton7", {12, 88, 296, 20});
-    sRadioButton4 = make<QRadioButton>(sGroupBox5, "sRadioButton4", {312, 24, 310, 20});
-    sRadioButton5 = make<QRadioButton>(sGroupBox5, "sRadioButton5", {312, 56, 310, 20});
+    sRadioButton2 = make<QRadioButton>(sGroupBox5, "sRadioButton2", {12, 24, 232, 20});
+    sRadioButton3 = make<QRadioButton>(sGroupBox5, "sRadioButton3", {12, 56, 232, 20});
+    sRadioButton7 = make<QRadioButton>(sGroupBox5, "sRadioButton7", {12, 88, 232, 20});
+    sRadioButton4 = make<QRadioButton>(sGroupBox5, "sRadioButton4", {248, 24, 374, 20});
+    sRadioButton5 = make<QRadioButton>(sGroupBox5, "sRadioButton5", {248, 56, 374, 20});
     sRadioButton5->setToolTip(QStringLiteral(
         "此DNS拦截钓鱼、病毒、木马等网站  增强网银、证券、购物、游戏、隐私信息安全"));
-    sRadioButton6 = make<QRadioButton>(sGroupBox5, "sRadioButton6", {312, 88, 110, 20});
-    dnsiptxt = make<QLineEdit>(sGroupBox5, "dnsiptxt", {424, 87, 196, 22},
+    sRadioButton6 = make<QRadioButton>(sGroupBox5, "sRadioButton6", {248, 88, 110, 20});
+    dnsiptxt = make<QLineEdit>(sGroupBox5, "dnsiptxt", {360, 87, 260, 22},
                                QStringLiteral("202.96.128.86,202.96.134.33"));
     dnsiptxt->setToolTip(QStringLiteral("输入你想设置的DNS服务器IP地址，2个地址之间用逗号分开"));
     sRadioButton2->setChecked(true);
