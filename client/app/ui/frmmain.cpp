@@ -1,6 +1,7 @@
 #include "client/app/ui/frmmain.h"
 
 #include "client/app/clientcontext.h"
+#include "client/app/ui/makewidget.h"
 #include "client/app/ui/messagebox.h"
 #include "client/app/ui/skin.h"
 #include "client/lines/linelogic.h"
@@ -44,14 +45,6 @@ namespace {
 
 constexpr int kClientWidth = 794;
 constexpr int kClientHeight = 568;
-
-template <class W, class... Args>
-W* make(QWidget* parent, const char* name, const QRect& geometry, Args&&... args) {
-    auto* w = new W(std::forward<Args>(args)..., parent);
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(geometry);
-    return w;
-}
 
 QAction* action(QObject* parent, const char* name, const QString& text, bool visible = true) {
     auto* a = new QAction(text, parent);

@@ -1,6 +1,7 @@
 #include "client/login/ui/frmlogin.h"
 
 #include "client/app/clientcontext.h"
+#include "client/app/ui/makewidget.h"
 #include "client/app/ui/messagebox.h"
 #include "client/app/ui/skin.h"
 #include "client/app/workerthread.h"
@@ -30,14 +31,6 @@ constexpr int kHeight = 320;
 constexpr int kHostWaits = 5;
 constexpr int kHostWaitMs = 300;
 const QColor kStatusRed{0xE0, 0x30, 0x30};
-
-template <class W, class... Args>
-W* make(QWidget* parent, const char* name, const QRect& geometry, Args&&... args) {
-    auto* w = new W(std::forward<Args>(args)..., parent);
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(geometry);
-    return w;
-}
 
 } // namespace
 

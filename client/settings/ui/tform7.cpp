@@ -1,6 +1,7 @@
 #include "client/settings/ui/tform7.h"
 
 #include "client/app/appstate.h"
+#include "client/app/ui/makewidget.h"
 #include "client/app/ui/messagebox.h"
 
 #include <QCheckBox>
@@ -14,18 +15,6 @@
 #include <QScreen>
 
 namespace vc {
-
-namespace {
-
-template <class W, class... Args>
-W* make(QWidget* parent, const char* name, const QRect& geometry, Args&&... args) {
-    auto* w = new W(std::forward<Args>(args)..., parent);
-    w->setObjectName(QString::fromLatin1(name));
-    w->setGeometry(geometry);
-    return w;
-}
-
-} // namespace
 
 TForm7::TForm7(SettingsDeps deps, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
