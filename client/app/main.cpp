@@ -100,10 +100,11 @@ int main(int argc, char** argv) {
     vc::Tfrmmain frmmain(ctx);
     vc::attachRouting(frmmain.lifecycle().hooks(), *ctx.routing, *ctx.dns);
     watchStartup(frmmain, sinceStart);
-    frmmain.loadSettings();
     // Without a login the window has closed and the process has ended.
     if (!frmmain.FormCreate())
         return 0;
+    // After the login, so the hot key never acts while no one is logged in.
+    frmmain.loadSettings();
     frmmain.show();
     return app.exec();
 }
