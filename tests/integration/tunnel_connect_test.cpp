@@ -168,6 +168,36 @@ TEST_F(TunnelConnect, ConnectCheckFailuresEndIdleWithTheirMessages) {
     EXPECT_TRUE(ras.entryNames().isEmpty());
 }
 
+TEST_F(TunnelConnect, ASilentOrBrokenConnectCheckEndsIdle) {
+    struct Case {
+        const char* name;
+        vcemu::Fault fault;
+        QString status;
+    };
+    vcemu::Fault hang;
+    hang.hang = true;
+    vcemu::Fault junk;
+    junk.body = QByteArray("\x01\xfe<html>not a reply</html>");
+    const QString poor = QStringLiteral("network quality is poor, please try connecting again "
+                                        "or try again later");
+    const Case cases[] = {{"never answers", hang, poor}, {"garbage", junk, QString()}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        view = {};
+        emu.setFault(QStringLiteral("/api/pc/int/ipcheckvcnet2112.php"), c.fault);
+        select(QStringLiteral("sepA"));
+        tunnel.connect().btn_connClick();
+        if (!c.status.isEmpty())
+            EXPECT_EQ(view.status, c.status);
+        else
+            EXPECT_EQ(view.boxes.size(), 1);
+        EXPECT_TRUE(view.idle());
+        EXPECT_TRUE(ras.entryNames().isEmpty());
+        EXPECT_FALSE(routing.serverrouteadded);
+        emu.clearFaults();
+    }
+}
+
 TEST_F(TunnelConnect, RefusedCredentialsShowTheErrorAndReleaseTheAttempt) {
     for (const int lang : {2, 1}) {
         app.langindex = lang;

@@ -39,6 +39,22 @@ TEST_F(TunnelSwitch, ADropWithoutRedialIsReportedOnEveryTick) {
     timers.autodialstatus.stop();
 }
 
+TEST_F(TunnelSwitch, ATunnelThatDropsRightAfterComingUpIsReleasedByTheWatch) {
+    select(QStringLiteral("sepA"));
+    tunnel.connect().btn_connClick();
+    ASSERT_TRUE(dialSettled());
+    drop();
+    // The status tick goes by the state it was told, so the watch finds the drop.
+    tunnel.monitor().dialupstatusTimer();
+    switcher.autodialstatusTimer();
+    EXPECT_TRUE(view.idle());
+    EXPECT_FALSE(app.vpnconnected);
+    EXPECT_FALSE(routing.gamerouteadded);
+    EXPECT_TRUE(ras.connections().empty());
+    EXPECT_TRUE(ras.entryNames().isEmpty());
+    timers.autodialstatus.stop();
+}
+
 TEST_F(TunnelSwitch, ADropIsRedialledAndTheWatchWaitsForTheNewDial) {
     prefs.redialcheck = QStringLiteral("2");
     prefs.redialtime = QStringLiteral("15");

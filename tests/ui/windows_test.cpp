@@ -4,6 +4,7 @@
 #include "client/lines/ui/linelistview.h"
 #include "client/login/rememberedvalues.h"
 #include "client/login/ui/frmlogin.h"
+#include "client/platform/sim/simmachine.h"
 #include "client/platform/sim/simshell.h"
 #include "client/update/ui/form6.h"
 #include "emulator/emulator.h"
@@ -245,6 +246,21 @@ protected:
         WindowsTest::SetUp();
     }
     bool requested(const QString& path) { return !emu.requests(path).isEmpty(); }
+
+    // Logs the demo account in and waits for the main window's reveal.
+    void logIn() {
+        frmmain->onLoginCreated = [](Tfrmlogin& login) {
+            QTimer::singleShot(0, &login, [&login] {
+                login.edt_user->setText(QStringLiteral("demo"));
+                login.edt_pass->setText(QStringLiteral("demo1234"));
+                login.myagree->setChecked(true);
+                login.btn_login->click();
+            });
+        };
+        ASSERT_TRUE(frmmain->FormCreate());
+        frmmain->show();
+        ASSERT_TRUE(vctest::waitFor([&] { return ctx->app.firstshow == QLatin1String("1"); }));
+    }
 };
 
 TEST_F(LoginFlowTest, LoginRevealsTheMainWindowWithTheSessionLabels) {
@@ -304,6 +320,31 @@ TEST_F(LoginFlowTest, LoginRevealsTheMainWindowWithTheSessionLabels) {
     EXPECT_EQ(registry().readValue(Hive::LocalMachine, kKey, QStringLiteral("AREACombobox2")),
               RegValue::ofText(QStringLiteral("0")));
     EXPECT_EQ(RememberedStore(registry(), *ctx->secrets).read().username, QStringLiteral("demo"));
+}
+
+TEST_F(LoginFlowTest, ConnectAndDisconnectButtonsDriveTheTunnel) {
+    ctx->platform->machine->setDialStepMs(5);
+    logIn();
+    clickWidget(frmmain->rb_pptp);
+    EXPECT_EQ(frmmain->protocollabel->text(), QStringLiteral("连接方式:自动"));
+    frmmain->btn_conn->click();
+    EXPECT_TRUE(frmmain->btn_disconn->isVisible());
+    EXPECT_FALSE(frmmain->btn_conn->isVisible());
+    EXPECT_FALSE(frmmain->vt1->isEnabled());
+    // The status timer's own tick sees the tunnel come up.
+    ASSERT_TRUE(vctest::waitFor([&] { return ctx->app.vpnconnected.load(); }));
+    EXPECT_EQ(frmmain->statuslabel->text(), QStringLiteral("连接成功"));
+    EXPECT_EQ(frmmain->statusPanel0->text(), QStringLiteral("服务器连接成功"));
+    EXPECT_EQ(frmmain->jiasulabel->text(), QStringLiteral("正在加速: 英雄联盟 | 电信"));
+    EXPECT_TRUE(frmmain->timers().autodialstatus.isActive());
+
+    frmmain->btn_disconn->click();
+    EXPECT_EQ(frmmain->statuslabel->text(), QStringLiteral("连接已经断开"));
+    EXPECT_TRUE(frmmain->btn_conn->isVisible());
+    EXPECT_FALSE(frmmain->btn_disconn->isVisible());
+    EXPECT_TRUE(frmmain->vt1->isEnabled());
+    EXPECT_TRUE(ctx->platform->ras->connections().empty());
+    frmmain->close();
 }
 
 TEST_F(LoginFlowTest, CancelledLoginEndsWithoutShowingOrSaving) {
