@@ -6,7 +6,7 @@
 namespace vc {
 
 // A global key without modifiers. Key names are the ones the settings offer:
-// "F6".."F12", "Home", "End".
+// "F6".."F12", "HOME", "END", in any case.
 class HotKey {
 public:
     virtual ~HotKey() = default;
