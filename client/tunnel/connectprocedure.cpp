@@ -198,44 +198,83 @@ bool ConnectProcedure::checkL2tpSwitch() {
     return true;
 }
 
-void ConnectProcedure::connect(Variant variant) {
-    const bool full = variant == Variant::Full;
-    const int lang = d.app.langindex;
-    RouteInfo& info = d.routing.routeinfo();
-    info.setRouteinfoready(false);
-
-    const SessionFields account = d.mysession.snapshot();
+bool ConnectProcedure::checksPass(bool full, const SessionFields& account) {
     if (full) {
         if (!accountChecks(account))
-            return;
+            return false;
     } else if (account.realnamevalue == QLatin1String("1") ||
                account.expire == QLatin1String("1") || account.useup == QLatin1String("1")) {
-        return;
+        return false;
     }
 
     d.view.setStatuslabel(QStringLiteral("准备连接......请稍候"), StatusColour::Window);
     startRouteFetch();
     if (!chooseLine(full))
-        return;
+        return false;
+    const RouteInfo& info = d.routing.routeinfo();
     if (!info.routeinfoready()) {
         redStatus(QStringLiteral("无法获取用户信息...请稍后再试"));
-        return;
+        return false;
     }
     if (full) {
         if (!gameChecks(account))
-            return;
+            return false;
         if (info.simstr() == QLatin1String("2")) {
             redStatus(QStringLiteral(
                 "您的帐户可能因异常情况已经超出连接数，请检查以前的连接是否断开或稍后再试"));
-            return;
+            return false;
         }
     }
 
     s.dialrow = d.lines.vt1().focusedRow();
     if (d.lines.IPAddrTxt().text().trimmed().isEmpty()) {
         d.view.focusIPAddrTxt();
-        return;
+        return false;
     }
+    return true;
+}
+
+std::optional<TunnelCredentials> ConnectProcedure::credentials(const QString& authType,
+                                                               const QString& server,
+                                                               const SessionFields& account) {
+    const int lang = d.app.langindex;
+    CredentialInputs inputs;
+    inputs.authType = authType;
+    inputs.serverip = server;
+    inputs.loginuser = account.loginuser;
+    inputs.loginpass = account.loginpass;
+    inputs.connectcode = account.connectcode;
+    inputs.sysdomainname = d.mysession.value(&SessionFields::sysdomainname);
+    const CredentialResult settled = settleCredentials(inputs, d.config, d.post);
+    if (settled.outcome == CredentialOutcome::CheckUnanswered) {
+        m_disconnector.btn_disconnClick();
+        d.view.setStatuslabel(
+            langText(lang,
+                     QStringLiteral("network quality is poor, please try "
+                                    "connecting again or try again later"),
+                     QStringLiteral("服务器繁忙或此时网络质量差，请更换线路或稍后再试")),
+            StatusColour::Keep);
+        return std::nullopt;
+    }
+    if (settled.outcome == CredentialOutcome::NoUserName) {
+        d.messages.messageBox(
+            langText(lang,
+                     QStringLiteral("Unable to query the server line information, please try "
+                                    "connecting again or try again later."),
+                     QStringLiteral("无法向服务器查询线路信息，请重新尝试连接或稍后再试.")));
+        m_disconnector.btn_disconnClick();
+        return std::nullopt;
+    }
+    return settled.credentials;
+}
+
+void ConnectProcedure::connect(Variant variant) {
+    const bool full = variant == Variant::Full;
+    const int lang = d.app.langindex;
+    d.routing.routeinfo().setRouteinfoready(false);
+    const SessionFields account = d.mysession.snapshot();
+    if (!checksPass(full, account))
+        return;
 
     lockForAttempt(d.view);
     d.app.vpnconnected = false;
@@ -271,49 +310,28 @@ void ConnectProcedure::connect(Variant variant) {
         mode = DialMode::One;
     s.serverip = server;
 
-    CredentialInputs inputs;
-    inputs.authType = authType;
-    inputs.serverip = server;
-    inputs.loginuser = account.loginuser;
-    inputs.loginpass = account.loginpass;
-    inputs.connectcode = account.connectcode;
-    inputs.sysdomainname = d.mysession.value(&SessionFields::sysdomainname);
-    const CredentialResult settled = settleCredentials(inputs, d.config, d.post);
-    if (settled.outcome == CredentialOutcome::CheckUnanswered) {
-        m_disconnector.btn_disconnClick();
-        d.view.setStatuslabel(
-            langText(lang,
-                     QStringLiteral("network quality is poor, please try "
-                                    "connecting again or try again later"),
-                     QStringLiteral("服务器繁忙或此时网络质量差，请更换线路或稍后再试")),
-            StatusColour::Keep);
+    const auto settled = credentials(authType, server, account);
+    if (!settled)
         return;
-    }
-    if (settled.outcome == CredentialOutcome::NoUserName) {
-        d.messages.messageBox(
-            langText(lang,
-                     QStringLiteral("Unable to query the server line information, please try "
-                                    "connecting again or try again later."),
-                     QStringLiteral("无法向服务器查询线路信息，请重新尝试连接或稍后再试.")));
-        m_disconnector.btn_disconnClick();
-        return;
-    }
-    s.ownaccountdial = settled.credentials.ownaccountdial;
+    s.ownaccountdial = settled->ownaccountdial;
+    dial(full, mode, *settled);
+}
 
+void ConnectProcedure::dial(bool full, DialMode mode, const TunnelCredentials& credentials) {
+    const int lang = d.app.langindex;
     const QDateTime settledAt = d.now();
     s.dialentryname = dialEntryNameAt(settledAt);
     s.uniqueid = uniqueIdAt(settledAt, *QRandomGenerator::global());
 
     EntryOptions options;
     options.name = s.dialentryname;
-    options.serverip = server;
+    options.serverip = s.serverip;
     options.langindex = lang;
     options.mode = mode;
     options.strongEncryption = d.view.sCheckBox1Checked();
-    options.nogame = info.nogame();
+    options.nogame = d.routing.routeinfo().nogame();
     if (!d.ras.writeEntry(connectEntry(options)) ||
-        !d.ras.setDialParams(
-            {s.dialentryname, settled.credentials.userName, settled.credentials.password})) {
+        !d.ras.setDialParams({s.dialentryname, credentials.userName, credentials.password})) {
         d.messages.messageBox(troubleshootingText(lang));
         m_disconnector.btn_disconnClick();
         return;

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "client/tunnel/connectvalues.h"
 #include "client/tunnel/dialsession.h"
 #include "client/tunnel/tunneldeps.h"
 
 #include <QString>
+#include <optional>
 
 namespace vc {
 
@@ -33,6 +35,8 @@ public:
 private:
     enum class Variant { Full, Switch };
     void connect(Variant variant);
+    // Everything before the attempt locks the window; false when it stopped.
+    bool checksPass(bool full, const SessionFields& account);
     bool accountChecks(const SessionFields& account);
     void startRouteFetch();
     bool chooseLine(bool full);
@@ -40,6 +44,11 @@ private:
     // Mode two: the L2TP switch of the dial-up service. False when the service has
     // no parameters key; the dial then goes out in mode one.
     bool checkL2tpSwitch();
+    // The tunnel's user name and password; nothing when the attempt ended here.
+    std::optional<TunnelCredentials> credentials(const QString& authType, const QString& server,
+                                                 const SessionFields& account);
+    // Writes the entry for `serverip` and starts the dial.
+    void dial(bool full, DialMode mode, const TunnelCredentials& credentials);
     void dialFailed(std::uint32_t code);
     void redStatus(const QString& text);
 
