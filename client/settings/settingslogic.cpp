@@ -19,6 +19,22 @@ QString flag(bool on) {
     return on ? QStringLiteral("2") : QStringLiteral("1");
 }
 
+// Ticks a box from its stored flag; returns the flag.
+bool loadTick(strings& reg, SettingsView& view, const QString& name, SettingsCheck check) {
+    reg.selectValue(name);
+    const bool on = reg.readBool();
+    view.setChecked(check, on);
+    return on;
+}
+
+// An edit's stored text, loaded only while its feature is ticked.
+void loadTextIf(bool on, strings& reg, SettingsView& view, const QString& name, SettingsEdit edit) {
+    if (!on)
+        return;
+    reg.selectValue(name);
+    view.setText(edit, reg.readText());
+}
+
 } // namespace
 
 SettingsLogic::SettingsLogic(SettingsDeps deps, SettingsView& v) : d(std::move(deps)), view(v) {}
@@ -92,12 +108,9 @@ void SettingsLogic::FormCreate() {
         strings reg(&d.registry);
         if (!reg.openKey(kKey))
             return;
-        reg.selectValue(QStringLiteral("shortcutdelcheck"));
-        view.setChecked(SettingsCheck::shortcutdelcheck, reg.readBool());
-        reg.selectValue(QStringLiteral("shortcutkeycheck"));
-        const bool on = reg.readBool();
-        view.setChecked(SettingsCheck::shortcutkeycheck, on);
-        if (on) {
+        loadTick(reg, view, QStringLiteral("shortcutdelcheck"), SettingsCheck::shortcutdelcheck);
+        if (loadTick(reg, view, QStringLiteral("shortcutkeycheck"),
+                     SettingsCheck::shortcutkeycheck)) {
             reg.selectValue(QStringLiteral("shortcutname"));
             view.setShortcutnameText(reg.readText());
         }
@@ -107,15 +120,9 @@ void SettingsLogic::FormCreate() {
         strings reg(&d.registry);
         if (!reg.openKey(kKey))
             return;
-        reg.selectValue(QStringLiteral("acldelcheck"));
-        view.setChecked(SettingsCheck::acldelcheck, reg.readBool());
-        reg.selectValue(QStringLiteral("aclcheck"));
-        const bool on = reg.readBool();
-        view.setChecked(SettingsCheck::aclcheck, on);
-        if (on) {
-            reg.selectValue(QStringLiteral("acltime"));
-            view.setText(SettingsEdit::acltime, reg.readText());
-        }
+        loadTick(reg, view, QStringLiteral("acldelcheck"), SettingsCheck::acldelcheck);
+        loadTextIf(loadTick(reg, view, QStringLiteral("aclcheck"), SettingsCheck::aclcheck), reg,
+                   view, QStringLiteral("acltime"), SettingsEdit::acltime);
         d.prefs.aclcheck = flag(view.checked(SettingsCheck::aclcheck));
         if (Preferences::on(d.prefs.aclcheck))
             d.prefs.acltime = view.text(SettingsEdit::acltime);
@@ -125,13 +132,8 @@ void SettingsLogic::FormCreate() {
         strings reg(&d.registry);
         if (!reg.openKey(kKey))
             return;
-        reg.selectValue(QStringLiteral("redialcheck"));
-        const bool on = reg.readBool();
-        view.setChecked(SettingsCheck::redialcheck, on);
-        if (on) {
-            reg.selectValue(QStringLiteral("redialtime"));
-            view.setText(SettingsEdit::redialtime, reg.readText());
-        }
+        loadTextIf(loadTick(reg, view, QStringLiteral("redialcheck"), SettingsCheck::redialcheck),
+                   reg, view, QStringLiteral("redialtime"), SettingsEdit::redialtime);
         d.prefs.redialcheck = flag(view.checked(SettingsCheck::redialcheck));
         if (Preferences::on(d.prefs.redialcheck))
             d.prefs.redialtime = view.text(SettingsEdit::redialtime);
@@ -140,10 +142,8 @@ void SettingsLogic::FormCreate() {
         strings reg(&d.registry);
         if (!reg.openKey(kKey))
             return;
-        reg.selectValue(QStringLiteral("stoplocalcheck"));
-        view.setChecked(SettingsCheck::stoplocalcheck, reg.readBool());
-        reg.selectValue(QStringLiteral("taskmincheck"));
-        view.setChecked(SettingsCheck::taskmincheck, reg.readBool());
+        loadTick(reg, view, QStringLiteral("stoplocalcheck"), SettingsCheck::stoplocalcheck);
+        loadTick(reg, view, QStringLiteral("taskmincheck"), SettingsCheck::taskmincheck);
         d.prefs.taskmincheck = flag(view.checked(SettingsCheck::taskmincheck));
         d.prefs.stoplocalcheck = flag(view.checked(SettingsCheck::stoplocalcheck));
     });
