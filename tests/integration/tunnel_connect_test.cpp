@@ -393,6 +393,28 @@ TEST_F(TunnelConnect, EntryFollowsModeLanguageAndEncryption) {
     emu.setTunnelHang(false);
 }
 
+TEST_F(TunnelConnect, LocalNetworkBlockTakesEffectAtTheNextConnectAndOutlivesTheDisconnect) {
+    const auto defaultRoutes = [this] {
+        int n = 0;
+        for (const vc::RouteRow& r : routes.routes().value_or(std::vector<vc::RouteRow>{}))
+            n += r.dest == 0 && r.mask == 0;
+        return n;
+    };
+    ASSERT_EQ(defaultRoutes(), 1);
+    prefs.stoplocalcheck = QStringLiteral("2");
+    connectUp(QStringLiteral("own"));
+    EXPECT_TRUE(routing.defrouteremoved);
+    tunnel.disconnector().btn_disconnClick();
+    EXPECT_EQ(defaultRoutes(), 0);
+
+    // Switched off, the next connect puts the default route back.
+    prefs.stoplocalcheck = QStringLiteral("1");
+    connectUp(QStringLiteral("own"));
+    EXPECT_FALSE(routing.defrouteremoved);
+    EXPECT_EQ(defaultRoutes(), 1);
+    tunnel.disconnector().btn_disconnClick();
+}
+
 TEST_F(TunnelConnect, ModeButtonsNameTheMode) {
     tunnel.connect().rb_lp2pClick();
     EXPECT_EQ(view.protocollabel, QStringLiteral("Mode: L2TP"));
