@@ -179,7 +179,7 @@ TEST_F(LinePanelTest, ClicksMenusAndHeader) {
     EXPECT_EQ(logic.lines().IPAddrTxt().text(), QStringLiteral("a10"));
 }
 
-TEST_F(LinePanelTest, LanguageAndConnectionLock) {
+TEST_F(LinePanelTest, LanguageOfTheCaptions) {
     w.app.langindex = 2;
     panel->retranslate();
     EXPECT_EQ(panel->vt1->model()->headerData(1, Qt::Horizontal).toString(),
@@ -187,13 +187,6 @@ TEST_F(LinePanelTest, LanguageAndConnectionLock) {
     EXPECT_EQ(panel->btn_speed->text(), QStringLiteral("Bat Speed"));
     EXPECT_EQ(panel->linenamesearch->text(), QStringLiteral("Search"));
     EXPECT_EQ(panel->N19->text(), QStringLiteral("copy line name"));
-    panel->setLineControlsEnabled(false);
-    for (QWidget* c :
-         {static_cast<QWidget*>(panel->vt1), static_cast<QWidget*>(panel->sb),
-          static_cast<QWidget*>(panel->btn_speed), static_cast<QWidget*>(panel->aichose)})
-        EXPECT_FALSE(c->isEnabled());
-    panel->setLineControlsEnabled(true);
-    EXPECT_TRUE(panel->flushline->isEnabled());
 }
 
 } // namespace

@@ -123,14 +123,6 @@ void LinePanel::retranslate() {
     flushline->setText(langText(lang, QStringLiteral("Refresh line"), QStringLiteral("刷新线路")));
 }
 
-void LinePanel::setLineControlsEnabled(bool enabled) {
-    for (QWidget* w : {static_cast<QWidget*>(vt1), static_cast<QWidget*>(sb),
-                       static_cast<QWidget*>(flushline), static_cast<QWidget*>(linenametxt),
-                       static_cast<QWidget*>(linenamesearch), static_cast<QWidget*>(btn_speed),
-                       static_cast<QWidget*>(cesu), static_cast<QWidget*>(aichose)})
-        w->setEnabled(enabled);
-}
-
 MsgResult LinePanel::messageBox(const QString& text, MsgIcon icon, MsgButtons buttons,
                                 const QString& caption) {
     return showMessageBox(window(), m_app.title, text, icon, buttons, caption);

@@ -35,8 +35,6 @@ public:
     LineLogic& logic() { return m_logic; }
     // After a language has been applied: list captions and the speed button.
     void retranslate();
-    // The connect procedure locks these while a connection is up.
-    void setLineControlsEnabled(bool enabled);
 
     QPushButton* flushline;
     QCheckBox* aichose;
