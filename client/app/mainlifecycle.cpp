@@ -122,6 +122,8 @@ void MainLifecycle::revealSettings() {
             m_vpndns = readText(d.registry, Hive::CurrentUser, QStringLiteral("selectdnsvalue"));
         else
             m_vpndns.clear();
+        if (h.dnsChoice)
+            h.dnsChoice(m_dnsindex, m_vpndns);
         return true;
     });
     guarded([&] {

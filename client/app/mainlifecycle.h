@@ -53,6 +53,8 @@ struct MainHooks {
     std::function<void(const QString& name)> focusline;
     std::function<void()> probeCurrentLine; // single-line latency probe
     std::function<void()> getlocaldns;
+    // The stored DNS choice read by the reveal, for the values the connect uses.
+    std::function<void(const QString& dnsindex, const QString& vpndns)> dnsChoice;
     std::function<void()> releasehotkey;
 
     // Route marks and their removals, in the order the close runs them.

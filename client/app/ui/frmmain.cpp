@@ -325,6 +325,10 @@ void Tfrmmain::attachTunnel() {
     h.onechangeline = [sw] { sw->onechangelineClick(); };
     h.releasehotkey = [sw] { sw->releasehotkey(); };
     m_openers.settings = [this] { openSettingsWindow(true); };
+    h.dnsChoice = [this](const QString& index, const QString& servers) {
+        m_ctx.prefs.dnsindex = index;
+        m_ctx.dns->setVpndns(servers);
+    };
 }
 
 void Tfrmmain::openSettingsWindow(bool shown) {
