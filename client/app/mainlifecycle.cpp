@@ -1,7 +1,7 @@
 #include "client/app/mainlifecycle.h"
 
-#include "client/common/guarded.h"
 #include "client/common/browserhelpers.h"
+#include "client/common/guarded.h"
 #include "client/common/langtext.h"
 #include "client/platform/browserdata.h"
 #include "client/platform/registry.h"
@@ -17,7 +17,6 @@ namespace {
 
 const QString kKey = QStringLiteral("Software\\velocorclient");
 const QString kMachineKey = QStringLiteral("\\SOFTWARE\\velocorclient");
-
 
 void run(const std::function<void()>& fn) {
     if (fn)

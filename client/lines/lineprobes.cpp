@@ -4,10 +4,10 @@
 #include "client/app/delay.h"
 #include "client/common/langtext.h"
 #include "client/common/stringtool.h"
+#include "client/common/uipost.h"
 #include "client/lines/echoengine.h"
 #include "client/lines/linecatalog.h"
 #include "client/lines/lineview.h"
-#include "client/common/uipost.h"
 #include "client/routing/routeinfo.h"
 
 #include <QTimer>

@@ -43,7 +43,6 @@ std::optional<std::int64_t> decimal(QStringView piece) {
     return value;
 }
 
-
 } // namespace
 
 std::uint32_t iptonum(const QString& text) {

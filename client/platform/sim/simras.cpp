@@ -1,8 +1,8 @@
 #include "client/platform/sim/simras.h"
 
 #include <QTimer>
-#include <atomic>
 #include <array>
+#include <atomic>
 #include <map>
 
 namespace vc {

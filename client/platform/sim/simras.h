@@ -1,13 +1,13 @@
 #pragma once
 
-#include "client/platform/ras.h"
 #include "client/common/uipost.h"
+#include "client/platform/ras.h"
 #include "client/platform/sim/simmachine.h"
 
 #include <QObject>
-#include <memory>
 #include <atomic>
 #include <list>
+#include <memory>
 #include <set>
 #include <thread>
 
