@@ -273,11 +273,11 @@ void MainLifecycle::leftbtnClick(int index) {
         return;
     const QString& url = *urls[index - 1];
     if (!url.isEmpty())
-        d.shell.open(url);
+        d.shell.openAddress(url);
 }
 
 void MainLifecycle::N3Click() {
-    d.shell.open(accountSiteAddress(d.config));
+    d.shell.openAddress(accountSiteAddress(d.config));
 }
 
 void MainLifecycle::N11Click() {

@@ -5,9 +5,10 @@
 
 namespace vc {
 
-// What the shell may open: an http or https address with a host, or an existing
-// local file (a path or a file: address). Returns the argument to hand to the
-// opener (the address, or the file's absolute path), nullopt for anything else.
-std::optional<QString> shellOpenArgument(const QString& target);
+// An http or https address with a host, fully encoded; nullopt for anything else.
+std::optional<QString> shellAddressArgument(const QString& address);
+// The absolute path of an existing local file (a path or a file: address);
+// nullopt for anything else.
+std::optional<QString> shellLocalArgument(const QString& path);
 
 } // namespace vc

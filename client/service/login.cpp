@@ -172,7 +172,7 @@ void LoginProcedure::btn_loginClick() {
             view.quitApplication();
             const QString updater = d.updaterPath ? d.updaterPath() : QString();
             if (!updater.isEmpty() && QFileInfo(updater).isFile())
-                d.shell.open(updater);
+                d.shell.openLocal(updater);
             return;
         }
         view.showStatus(versionPromptText(d.config.version, announced.netversion), true);

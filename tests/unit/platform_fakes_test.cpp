@@ -11,7 +11,7 @@
 
 namespace {
 
-TEST(LinuxShell, OpensOnlyWebAddressesAndExistingFilesWithoutAShell) {
+TEST(LinuxShell, AddressesAndLocalFilesGoThroughSeparateDoorsWithoutAShell) {
     QTemporaryDir dir;
     const QString file = dir.path() + QStringLiteral("/page with space.html");
     {
@@ -25,26 +25,38 @@ TEST(LinuxShell, OpensOnlyWebAddressesAndExistingFilesWithoutAShell) {
         launched << args.value(0);
         return true;
     });
+    enum Door { Address, Local };
     struct Case {
+        Door door;
         QString target;
         QString argument; // empty = refused
     } cases[] = {
-        {"http://127.0.0.1:8000/pay.php?u=a&b=c", "http://127.0.0.1:8000/pay.php?u=a&b=c"},
-        {"HTTPS://example.invalid/x", "https://example.invalid/x"},
-        {file, file},
-        {QUrl::fromLocalFile(file).toString(), file},
-        {"http:///nohost", {}},
-        {"ftp://127.0.0.1/x", {}},
-        {"javascript:alert(1)", {}},
-        {"file:///no/such/file", {}},
-        {dir.path(), {}}, // a folder is not a file
-        {"--help", {}},
-        {"; rm -rf ~", {}},
-        {{}, {}},
+        {Address, "http://127.0.0.1:8000/pay.php?u=a&b=c", "http://127.0.0.1:8000/pay.php?u=a&b=c"},
+        {Address, "HTTPS://example.invalid/x", "https://example.invalid/x"},
+        // What the service sends never opens a local file or program.
+        {Address, file, {}},
+        {Address, QUrl::fromLocalFile(file).toString(), {}},
+        {Address, "file:///usr/bin/true", {}},
+        {Address, "/usr/bin/true", {}},
+        {Address, "http:///nohost", {}},
+        {Address, "ftp://127.0.0.1/x", {}},
+        {Address, "javascript:alert(1)", {}},
+        {Address, "--help", {}},
+        {Address, "; rm -rf ~", {}},
+        {Address, {}, {}},
+        {Local, file, file},
+        {Local, QUrl::fromLocalFile(file).toString(), file},
+        {Local, "http://127.0.0.1:8000/x", {}},
+        {Local, "file:///no/such/file", {}},
+        {Local, dir.path(), {}}, // a folder is not a file
+        {Local, "--help", {}},
+        {Local, {}, {}},
     };
     for (const auto& tc : cases) {
         launched.clear();
-        EXPECT_EQ(shell.open(tc.target), !tc.argument.isEmpty()) << qPrintable(tc.target);
+        const bool opened =
+            tc.door == Address ? shell.openAddress(tc.target) : shell.openLocal(tc.target);
+        EXPECT_EQ(opened, !tc.argument.isEmpty()) << qPrintable(tc.target);
         EXPECT_EQ(launched, tc.argument.isEmpty() ? QStringList() : QStringList{tc.argument})
             << qPrintable(tc.target);
     }
@@ -60,14 +72,17 @@ TEST(LinuxShell, OpensOnlyWebAddressesAndExistingFilesWithoutAShell) {
         run << p << args;
         return true;
     });
-    EXPECT_TRUE(runner.open(program));
+    EXPECT_FALSE(runner.openAddress(program));
+    EXPECT_TRUE(runner.openLocal(program));
     EXPECT_EQ(run, QStringList{program});
 
     vc::SimShell sim;
-    EXPECT_TRUE(sim.open(QStringLiteral("https://127.0.0.1/")));
-    EXPECT_FALSE(sim.open(QStringLiteral("mailto:x@y")));
-    EXPECT_EQ(sim.opened(), QStringList{QStringLiteral("https://127.0.0.1/")});
-    EXPECT_EQ(sim.refused(), QStringList{QStringLiteral("mailto:x@y")});
+    EXPECT_TRUE(sim.openAddress(QStringLiteral("https://127.0.0.1/")));
+    EXPECT_FALSE(sim.openAddress(QStringLiteral("mailto:x@y")));
+    EXPECT_FALSE(sim.openAddress(program));
+    EXPECT_TRUE(sim.openLocal(program));
+    EXPECT_EQ(sim.opened(), (QStringList{QStringLiteral("https://127.0.0.1/"), program}));
+    EXPECT_EQ(sim.refused(), (QStringList{QStringLiteral("mailto:x@y"), program}));
 }
 
 TEST(SimIcmp, AnswersLoopbackScriptedHostsAndTimesOutTheRest) {

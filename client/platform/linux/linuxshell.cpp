@@ -14,15 +14,23 @@ LinuxShell::LinuxShell()
 
 LinuxShell::LinuxShell(Launcher launcher) : launcher_(std::move(launcher)) {}
 
-bool LinuxShell::open(const QString& target) {
-    const auto argument = shellOpenArgument(target);
+bool LinuxShell::openAddress(const QString& address) {
+    const auto argument = shellAddressArgument(address);
+    if (!argument || !launcher_)
+        return false;
+    // A scheme address never reads as an option.
+    return launcher_(QStringLiteral("xdg-open"), {*argument});
+}
+
+bool LinuxShell::openLocal(const QString& path) {
+    const auto argument = shellLocalArgument(path);
     if (!argument || !launcher_)
         return false;
     // Opening a program runs it, as the shell's "open" does for the updater.
     const QFileInfo local(*argument);
-    if (local.isAbsolute() && local.isFile() && local.isExecutable())
+    if (local.isExecutable())
         return launcher_(*argument, {});
-    // The argument is an absolute path or a scheme address, so it never reads as an option.
+    // An absolute path never reads as an option.
     return launcher_(QStringLiteral("xdg-open"), {*argument});
 }
 

@@ -7,8 +7,9 @@
 
 namespace vc {
 
-// Opens http/https addresses and existing local files through xdg-open, started
-// directly with an argument list (never through a shell). Everything else is refused.
+// Opens http/https addresses and existing local files through xdg-open, and runs
+// local programs, each started directly with an argument list (never through a
+// shell). Everything else is refused.
 class LinuxShell : public Shell {
 public:
     // Starts a detached program; true when it started.
@@ -17,7 +18,8 @@ public:
     LinuxShell();
     explicit LinuxShell(Launcher launcher);
 
-    bool open(const QString& target) override;
+    bool openAddress(const QString& address) override;
+    bool openLocal(const QString& path) override;
 
 private:
     Launcher launcher_;

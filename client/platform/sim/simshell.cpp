@@ -14,8 +14,15 @@ QStringList SimShell::refused() const {
     return refused_;
 }
 
-bool SimShell::open(const QString& target) {
-    const bool allowed = shellOpenArgument(target).has_value();
+bool SimShell::openAddress(const QString& address) {
+    return record(address, shellAddressArgument(address).has_value());
+}
+
+bool SimShell::openLocal(const QString& path) {
+    return record(path, shellLocalArgument(path).has_value());
+}
+
+bool SimShell::record(const QString& target, bool allowed) {
     std::lock_guard lock(mutex_);
     (allowed ? opened_ : refused_) << target;
     return allowed;

@@ -7,15 +7,18 @@
 
 namespace vc {
 
-// Records what would be opened, under the same rule as the real shell.
+// Records what would be opened, under the same rules as the real shell.
 class SimShell : public Shell {
 public:
-    QStringList opened() const;  // accepted targets, as given
-    QStringList refused() const; // targets the rule turned down
+    QStringList opened() const;  // accepted targets of either door, as given
+    QStringList refused() const; // targets the rules turned down
 
-    bool open(const QString& target) override;
+    bool openAddress(const QString& address) override;
+    bool openLocal(const QString& path) override;
 
 private:
+    bool record(const QString& target, bool allowed);
+
     mutable std::mutex mutex_;
     QStringList opened_;
     QStringList refused_;

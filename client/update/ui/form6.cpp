@@ -49,7 +49,7 @@ void TForm6::FormShow() {
 }
 
 void TForm6::sButton1Click() {
-    m_shell.open(m_session.value(&SessionFields::downwebsite));
+    m_shell.openAddress(m_session.value(&SessionFields::downwebsite));
     m_session.setValue(&SessionFields::updatechoice, QStringLiteral("2"));
     close();
 }
