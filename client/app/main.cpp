@@ -1,15 +1,10 @@
-#include "client/app/clientcontext.h"
-#include "client/app/routinghooks.h"
+#include "client/app/clientassembly.h"
 #include "client/app/ui/frmmain.h"
 #include "client/app/ui/webengineenv.h"
 #include "client/app/ui/webprofiledata.h"
-#include "client/app/updaterlookup.h"
-#include "client/common/deployconfig.h"
 #include "client/login/ui/frmlogin.h"
-#include "client/tunnel/emulatorlink.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QElapsedTimer>
 #include <QProxyStyle>
 #include <QPushButton>
@@ -72,33 +67,19 @@ int main(int argc, char** argv) {
     app.setStyle(new HintStyle);
 
     const QString programDir = QCoreApplication::applicationDirPath();
-    vc::ClientContext ctx;
-    if (const auto error = vc::loadProgramConfig(programDir, ctx.config)) {
+    vc::ClientSetup setup;
+    if (const auto error = vc::loadProgramConfig(programDir, setup.config)) {
         std::fprintf(stderr, "vcwin: %s\n", qPrintable(error->toString()));
         return 2;
     }
-    ctx.platform = vc::makePlatform(ctx.config);
-    if (ctx.config.browserBackend == QLatin1String("linux"))
-        ctx.platform->browser = std::make_unique<vc::WebProfileData>();
-    ctx.secrets = std::make_unique<vc::SecretBox>(vc::storeRootFor(ctx.config));
-    ctx.app.programdir = QDir(programDir).absolutePath() + QLatin1Char('/');
-    ctx.updaterPath = [programDir] { return vc::findUpdater(QDir::currentPath(), programDir); };
+    setup.platform = vc::makePlatform(setup.config);
+    if (setup.config.browserBackend == QLatin1String("linux"))
+        setup.platform->browser = std::make_unique<vc::WebProfileData>();
+    setup.programDir = programDir;
+    setup.programFile = QCoreApplication::applicationFilePath();
+    vc::ClientAssembly client(std::move(setup));
 
-    // The tunnel's client address arrives with the dial-up connection.
-    const auto tunnelAddress = [&ctx] {
-        return ctx.tunnelClientAddress ? ctx.tunnelClientAddress() : QString();
-    };
-    ctx.dns = std::make_unique<vc::DnsManager>(*ctx.platform->registry, *ctx.platform->routes,
-                                               ctx.app, tunnelAddress);
-    ctx.routing = std::make_unique<vc::RouteManager>(*ctx.platform->routes, *ctx.dns, ctx.mysession,
-                                                     tunnelAddress);
-    // The simulated dial-up service dials the emulator's tunnel servers.
-    std::unique_ptr<vc::EmulatorLink> emulatorLink;
-    if (ctx.platform->machine && ctx.config.rasBackend != QLatin1String("linux"))
-        emulatorLink = std::make_unique<vc::EmulatorLink>(ctx.platform->machine, ctx.config);
-
-    vc::Tfrmmain frmmain(ctx);
-    vc::attachRouting(frmmain.lifecycle().hooks(), *ctx.routing, *ctx.dns);
+    vc::Tfrmmain frmmain(client);
     watchStartup(frmmain, sinceStart);
     // Without a login the window has closed and the process has ended.
     if (!frmmain.FormCreate())

@@ -23,10 +23,6 @@ void run(const std::function<void()>& fn) {
         fn();
 }
 
-bool marked(const std::function<bool()>& mark) {
-    return mark && guarded([&] { return mark(); });
-}
-
 QString readText(const Registry& registry, Hive hive, const QString& name) {
     const auto value = registry.readValue(hive, kKey, name);
     if (!value)
@@ -69,6 +65,10 @@ QString MainLifecycle::gamePageAddress(int majorVersion) const {
 }
 
 void MainLifecycle::FormShow() {
+    // Once per run: a later show (a restore from the tray) must not read the DNS
+    // servers again while the tunnel's are applied, nor reload the selection and pages.
+    if (!d.app.firstshow.isEmpty())
+        return;
     d.app.firstshow = QStringLiteral("2");
     d.timers.mainshow.setSingleShot(true);
     d.timers.mainshow.start();
@@ -111,8 +111,7 @@ void MainLifecycle::revealSettings() {
         return true;
     });
     guarded([&] {
-        run(h.getlocaldns);
-        d.app.dnsstate = QStringLiteral("1");
+        run(h.startupDnsRead);
         return true;
     });
     guarded([&] {
@@ -175,7 +174,9 @@ void MainLifecycle::webtimeTimer() {
 }
 
 void MainLifecycle::FormKeyPress(int key) {
-    if (key == 13)
+    // Only where the connect button itself could be pressed: never while a tunnel is
+    // up or being dialled.
+    if (key == 13 && view.connectOffered())
         run(h.connect);
 }
 
@@ -218,37 +219,10 @@ void MainLifecycle::FormClose() {
     });
     d.app.speedtesting = false;
 
-    const std::array<std::pair<const std::function<bool()>*, const std::function<void()>*>, 4>
-        removals{{
-            {&h.gamerouteadded, &h.delgameroutes},
-            {&h.svcrouteadded, &h.delsvcroute},
-            {&h.serverrouteadded, &h.delserverroute},
-            {&h.dnsrouteadded, &h.deldnsroutes},
-        }};
-    for (const auto& removal : removals)
-        if (marked(*removal.first))
-            guarded([&] {
-                run(*removal.second);
-                return true;
-            });
-
-    if (marked(h.defrouteremoved)) {
-        guarded([&] {
-            run(h.restoredefroute);
-            return true;
-        });
-        guarded([&] {
-            run(h.clearDefrouteremoved);
-            return true;
-        });
-    }
-    if (d.app.dnsstate == QLatin1String("2")) {
-        guarded([&] {
-            run(h.restorelocaldns);
-            return true;
-        });
-        d.app.dnsstate = QStringLiteral("1");
-    }
+    guarded([&] {
+        run(h.closeCleanup);
+        return true;
+    });
     guarded([&] {
         run(h.hangupdial);
         return true;

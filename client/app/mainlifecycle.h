@@ -34,6 +34,8 @@ public:
     virtual void minimizeToTray() = 0; // the system minimise command
     virtual void restoreFromTray() = 0;
     virtual void closeWindow() = 0; // asks the window to close (runs the close prompt)
+    // `btn_conn` is shown and enabled: a connect is offered to the user.
+    virtual bool connectOffered() const = 0;
     virtual void disableTray() = 0;
     virtual void copyToClipboard(const QString& text) = 0;
     // Windows opened from the menus: created anew, modal, destroyed on close.
@@ -52,25 +54,13 @@ struct MainHooks {
     std::function<void()> areaClick;       // click the remembered area button again
     std::function<void(const QString& name)> focusline;
     std::function<void()> probeCurrentLine; // single-line latency probe
-    std::function<void()> getlocaldns;
+    // The start-up read of the local DNS servers; it sets `dnsstate` itself.
+    std::function<void()> startupDnsRead;
     // The stored DNS choice read by the reveal, for the values the connect uses.
     std::function<void(const QString& dnsindex, const QString& vpndns)> dnsChoice;
     std::function<void()> releasehotkey;
-
-    // Route marks and their removals, in the order the close runs them.
-    std::function<bool()> gamerouteadded;
-    std::function<void()> delgameroutes;
-    std::function<bool()> svcrouteadded;
-    std::function<void()> delsvcroute;
-    std::function<bool()> serverrouteadded;
-    std::function<void()> delserverroute;
-    std::function<bool()> dnsrouteadded;
-    std::function<void()> deldnsroutes;
-    std::function<bool()> defrouteremoved;
-    std::function<void()> restoredefroute;
-    std::function<void()> clearDefrouteremoved;
-
-    std::function<void()> restorelocaldns;
+    // Puts back every route and DNS server the session changed, in the close's order.
+    std::function<void()> closeCleanup;
     std::function<void()> hangupdial;
     std::function<void()> freeDialObjects;
 

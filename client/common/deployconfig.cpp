@@ -20,8 +20,12 @@ namespace {
 
 using Setter = std::function<std::optional<QString>(const QString&, DeployConfig&)>;
 
-Setter hostPort(HostPort DeployConfig::*field) {
-    return [field](const QString& v, DeployConfig& c) -> std::optional<QString> {
+Setter hostPort(HostPort DeployConfig::*field, bool mayBeEmpty = false) {
+    return [field, mayBeEmpty](const QString& v, DeployConfig& c) -> std::optional<QString> {
+        if (v.isEmpty() && mayBeEmpty) {
+            c.*field = HostPort{};
+            return std::nullopt;
+        }
         const int colon = v.lastIndexOf(QLatin1Char(':'));
         if (colon <= 0)
             return QStringLiteral("expected host:port, got \"%1\"").arg(v);
@@ -73,6 +77,7 @@ const std::map<QString, Setter>& setters() {
         t[QStringLiteral("hosts.accountsite")] = hostPort(&DeployConfig::accountSite);
         t[QStringLiteral("hosts.game")] = hostPort(&DeployConfig::game);
         t[QStringLiteral("hosts.update")] = hostPort(&DeployConfig::update);
+        t[QStringLiteral("hosts.tunnels")] = hostPort(&DeployConfig::tunnels, true);
         t[QStringLiteral("codes.salt1")] = text(&DeployConfig::salt1);
         t[QStringLiteral("codes.salt2")] = text(&DeployConfig::salt2);
         t[QStringLiteral("codes.salt3")] = text(&DeployConfig::salt3);
@@ -105,6 +110,7 @@ std::optional<ConfigError> parseDeployConfig(const QString& text, const QString&
                                              DeployConfig& out) {
     DeployConfig c = out;
     QString section;
+    int routesLine = 0;
     const QStringList lines = text.split(QLatin1Char('\n'));
     for (int i = 0; i < lines.size(); ++i) {
         const QString line = lines[i].trimmed();
@@ -127,7 +133,17 @@ std::optional<ConfigError> parseDeployConfig(const QString& text, const QString&
             return ConfigError{fileName, lineNo, QStringLiteral("unknown key \"%1\"").arg(key)};
         if (auto problem = it->second(line.mid(eq + 1).trimmed(), c))
             return ConfigError{fileName, lineNo, *problem};
+        if (key == QLatin1String("platform.routes"))
+            routesLine = lineNo;
     }
+    // Real routes pointed at a tunnel adapter that exists only in memory would send
+    // the game's traffic nowhere, and the local-network block would delete the
+    // machine's default route.
+    if (c.routeBackend == QLatin1String("linux") && c.rasBackend == QLatin1String("sim"))
+        return ConfigError{
+            fileName, routesLine,
+            QStringLiteral("routes = linux needs a real dial-up backend; the "
+                           "simulated one (ras = sim) only works with routes = sim")};
     out = c;
     return std::nullopt;
 }

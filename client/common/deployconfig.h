@@ -23,6 +23,9 @@ struct DeployConfig {
     HostPort accountSite{QStringLiteral("127.0.0.1"), 8000};
     HostPort game{QStringLiteral("127.0.0.10"), 8000};
     HostPort update{QStringLiteral("127.0.0.11"), 8000};
+    // Where the simulated dial-up service asks an emulator to play the tunnel
+    // servers; empty (the default) answers dials on the machine and sends nothing.
+    HostPort tunnels;
 
     QString salt1 = QStringLiteral("qvxa");
     QString salt2 = QStringLiteral("mrlkp");

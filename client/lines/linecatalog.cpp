@@ -84,7 +84,9 @@ bool LineCatalog::restoreselection() {
     const auto line = storedIndex(storedValue(QStringLiteral("IPCombobox2")));
     m_IPAddrTxt.select(line ? *line : 0);
     rebuildBar();
-    return true;
+    // No area at all (a reply that was no catalogue): the caller's fallback clears the
+    // rows, so the list never shows lines the catalogue no longer has.
+    return m_AreaTxt2.index() >= 0;
 }
 
 void LineCatalog::rebuildBar() {

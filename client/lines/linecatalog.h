@@ -62,7 +62,8 @@ public:
     void setSingleProbe(std::function<void()> start) { m_singleProbe = std::move(start); }
 
     void flushlineClick();
-    // Always succeeds: a key that cannot be opened counts as no remembered values.
+    // False when the catalogue has no area to select; a key that cannot be opened
+    // counts as no remembered values.
     bool restoreselection();
     // What the reveal and the refresh do when the restore fails: area 0, then load it.
     void selectFirstArea();

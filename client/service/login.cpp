@@ -10,6 +10,7 @@
 #include "client/update/versioncheck.h"
 
 #include <QFileInfo>
+#include <optional>
 
 namespace vc {
 
@@ -146,10 +147,11 @@ void LoginProcedure::btn_loginClick() {
                     true);
     view.repaintNow();
 
-    // The domain check may not have answered yet.
+    // The domain check may not have answered yet; from here on the login decides.
     session.update([&](SessionFields& f) {
         if (f.sysdomainname.isEmpty())
             f.sysdomainname = seedHostValue(d.config);
+        f.hostsSettled = true;
     });
 
     // Configuration: the main check on the sys host, then the backup seed.
@@ -250,10 +252,22 @@ void domaincheckthreadExecute(const DeployConfig& config, Tmysession& mysession)
     if (reply.text.isEmpty())
         return;
     QString id; // read for order only
+    std::optional<QString> web;
+    std::optional<QString> sys;
     JsonReader(reply.text)
         .readRequired({{"id", id},
-                       {"webdomainname", into(mysession, &SessionFields::webdomainname)},
-                       {"sysdomainname", into(mysession, &SessionFields::sysdomainname)}});
+                       {"webdomainname", [&web](const QString& v) { web = v; }},
+                       {"sysdomainname", [&sys](const QString& v) { sys = v; }}});
+    // Written together, and only while the login has not decided the hosts itself: an
+    // answer up to 21 s late must not undo the configuration check or its fallback.
+    mysession.update([&](SessionFields& f) {
+        if (f.hostsSettled)
+            return;
+        if (web)
+            f.webdomainname = *web;
+        if (sys)
+            f.sysdomainname = *sys;
+    });
 }
 
 PostLoginDisplay postLoginDisplay(const SessionFields& session, const QString& ownVersion,

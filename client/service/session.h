@@ -68,6 +68,9 @@ struct SessionFields {
     QString ipremote;
     // The answer of the update window.
     QString updatechoice;
+    // Not the service's: set once the login has chosen the hosts, after which a late
+    // answer of the seed domain check changes nothing.
+    bool hostsSettled = false;
 };
 
 // The session record. Worker threads read host values and write the account

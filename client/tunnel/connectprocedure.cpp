@@ -114,9 +114,10 @@ void ConnectProcedure::startRouteFetch() {
     WorkerThread& fetch = d.routing.getgrthread();
     if (fetch.execute())
         return;
-    // The previous fetch still runs: give it a moment, then try once more.
-    if (d.sleep)
-        d.sleep(2000);
+    // The previous fetch still runs: give it a moment, with the window alive, then
+    // try once more.
+    if (d.delay)
+        d.delay(2000);
     fetch.execute();
 }
 
@@ -269,6 +270,13 @@ std::optional<TunnelCredentials> ConnectProcedure::credentials(const QString& au
 }
 
 void ConnectProcedure::connect(Variant variant) {
+    if (m_running)
+        return;
+    m_running = true;
+    const struct Done {
+        bool& flag;
+        ~Done() { flag = false; }
+    } done{m_running};
     const bool full = variant == Variant::Full;
     const int lang = d.app.langindex;
     d.routing.routeinfo().setRouteinfoready(false);

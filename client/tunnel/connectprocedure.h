@@ -56,6 +56,8 @@ private:
     DialSession& s;
     Disconnector& m_disconnector;
     DialMonitor& m_monitor;
+    // Its waits run the event loop: a click, Enter or key repeat meanwhile starts nothing.
+    bool m_running = false;
 };
 
 // The message for an entry or its credentials that could not be written.

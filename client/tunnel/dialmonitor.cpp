@@ -104,6 +104,8 @@ void DialMonitor::connectedActions(bool fromCheck) {
 
     if (d.mysession.value(&SessionFields::ipqueryonoff) == QLatin1String("2"))
         startIpshow();
+    if (d.dialConnected)
+        d.dialConnected();
 }
 
 void DialMonitor::startIpshow() {
@@ -112,8 +114,9 @@ void DialMonitor::startIpshow() {
     if (guarded(d.startIpshow))
         return;
     for (const int wait : kIpshowRetryMs) {
-        if (d.sleep)
-            d.sleep(wait);
+        // The window keeps running while the thread is retried.
+        if (d.delay)
+            d.delay(wait);
         if (guarded(d.startIpshow))
             return;
     }

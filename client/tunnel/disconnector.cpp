@@ -30,6 +30,8 @@ void Disconnector::hangupdial() {
         hangUpAndWait(s.connhandle);
         s.connhandle = 0;
     }
+    // A "connected" seen just before the hang-up must not bring up a tunnel that is gone.
+    s.dialstate = rasErrorInvalidHandle;
     guarded([&] {
         // An entry that does not exist has nothing to hang up or delete.
         if (!d.ras.entryExists(s.dialentryname))

@@ -6,12 +6,12 @@
 
 namespace vc {
 
-EmulatorLink::EmulatorLink(std::shared_ptr<SimMachine> machine, const DeployConfig& config)
+EmulatorLink::EmulatorLink(std::shared_ptr<SimMachine> machine, const HostPort& tunnels)
     : m_machine(std::move(machine)),
       m_dropCheck([machine = m_machine,
-                   tunnel = EmulatorTunnel(QStringLiteral("http://") + config.seed.authority(),
+                   tunnel = EmulatorTunnel(QStringLiteral("http://") + tunnels.authority(),
                                            kPollMs)] { tunnel.applyDrops(*machine); }) {
-    const EmulatorTunnel dialer(QStringLiteral("http://") + config.seed.authority(), kDialAnswerMs);
+    const EmulatorTunnel dialer(QStringLiteral("http://") + tunnels.authority(), kDialAnswerMs);
     m_machine->setTunnelAuthority(dialer.authority());
     m_poll.setInterval(kPollMs);
     QObject::connect(&m_poll, &QTimer::timeout, [this] {

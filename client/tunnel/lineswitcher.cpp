@@ -29,10 +29,13 @@ LineSwitcher::LineSwitcher(TunnelLogic& tunnel, BrowserData& browser, HotKey& ho
             m_tunnel.deps().timers.autodialstatus.start();
         m_redialling = false;
     };
+    // Only a failed redial goes back to the watch; once up, the watch is armed anew.
+    m_tunnel.deps().dialConnected = [this] { m_redialling = false; };
 }
 
 LineSwitcher::~LineSwitcher() {
     m_tunnel.deps().dialEnded = nullptr;
+    m_tunnel.deps().dialConnected = nullptr;
     m_hotKey.setHandler(nullptr);
 }
 

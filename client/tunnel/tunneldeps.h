@@ -52,6 +52,8 @@ struct TunnelDeps {
     std::function<void()> autochangelineTimer = {};
     // A dial failed or was abandoned (not a stop before the dial).
     std::function<void()> dialEnded = {};
+    // The connected actions ran for a dial.
+    std::function<void()> dialConnected = {};
 };
 
 // The deps with the real waits, clock and request filled in.

@@ -1,3 +1,4 @@
+#include "client/app/clientassembly.h"
 #include "client/common/langtext.h"
 #include "client/common/secretbox.h"
 #include "client/common/text.h"
@@ -9,6 +10,8 @@
 #include "client/update/versioncheck.h"
 #include "emulator/codes.h"
 #include "emulator/emulator.h"
+#include "tests/integration/tunnel_fixture.h"
+#include "tests/support/simconfig.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -91,18 +94,27 @@ private:
 // The login scenario on free ports, the sim platform and a login window fake.
 class Login : public ::testing::Test {
 protected:
-    void SetUp() override {
+    static bool startEmulator(Emulator& emu) {
         QString error;
-        ASSERT_TRUE(emu.loadScenarioFile(
-            QStringLiteral(VC_SOURCE_DIR "/emulator/scenarios/login.json"), &error))
-            << qPrintable(error);
+        if (!emu.loadScenarioFile(QStringLiteral(VC_SOURCE_DIR "/emulator/scenarios/login.json"),
+                                  &error))
+            return false;
         emu.useEphemeralPorts();
-        ASSERT_TRUE(emu.start(&error)) << qPrintable(error);
-        config.seed = hostPort(emu.authority(QStringLiteral("seed")));
-        config.backupSeed = hostPort(emu.authority(QStringLiteral("backupseed")));
-        vercheck.setInterval(15000);
-        updater = dir.path() + QStringLiteral("/vcupdate.exe");
+        return emu.start(&error);
     }
+    // The client as the program assembles it, on the sim platform, against the emulator.
+    std::unique_ptr<vc::ClientAssembly> assemble() {
+        vc::ClientSetup setup;
+        setup.config = vctest::simConfig(dir.path());
+        setup.config.seed = hostPort(emu.authority(QStringLiteral("seed")));
+        setup.config.backupSeed = hostPort(emu.authority(QStringLiteral("backupseed")));
+        setup.programDir = dir.path();
+        auto made = std::make_unique<vc::ClientAssembly>(std::move(setup));
+        made->attachViews(window, window);
+        return made;
+    }
+
+    void SetUp() override { ASSERT_TRUE(emuStarted); }
 
     // The window shows: the domain check runs first (synchronously here), then the click.
     void login(bool domainCheck = true) {
@@ -135,22 +147,24 @@ protected:
     }
 
     Emulator emu;
+    bool emuStarted = startEmulator(emu);
     QTemporaryDir dir;
-    QString updater;
-    vc::DeployConfig config;
-    vc::Tmysession session;
-    vc::AppState app;
-    std::shared_ptr<vc::SimMachine> machine = std::make_shared<vc::SimMachine>();
-    vc::SimRegistry registry{machine};
-    vc::SimShell shell;
-    vc::SecretBox secrets{dir.path()};
-    vc::IniDocument linecatalog;
-    QTimer vercheck;
+    // Where the client looks for the updater: the program's folder.
+    QString updater = dir.path() + QStringLiteral("/vcupdate.exe");
+    // The main window, whose tray shows the reminder's balloons.
+    vctest::FakeTunnelView window;
+    std::unique_ptr<vc::ClientAssembly> client = assemble();
+    const vc::DeployConfig& config = client->config();
+    vc::Tmysession& session = client->mysession();
+    vc::AppState& app = client->app();
+    vc::SimRegistry& registry = static_cast<vc::SimRegistry&>(*client->platform().registry);
+    vc::SimShell& shell = static_cast<vc::SimShell&>(*client->platform().shell);
+    vc::SecretBox& secrets = client->secrets();
+    vc::IniDocument& linecatalog = client->linecatalog();
+    QTimer& vercheck = client->timers().vercheck;
+    vc::VersionReminder& reminder = client->reminder();
     FakeLoginView view{session};
-    vc::VersionReminder reminder{session, config.version, vercheck, view};
-    vc::LoginProcedure procedure{{config, session, app, registry, shell, secrets, linecatalog,
-                                  reminder, [this] { return updater; }},
-                                 view};
+    vc::LoginProcedure procedure{client->loginDeps(), view};
 };
 
 TEST_F(Login, SucceedsWithTheSessionTheCatalogueAndTheRememberedValues) {
@@ -355,6 +369,22 @@ TEST_F(Login, TransportFailureOfTheSysHostFallsBackToSysdomainname2) {
     expectCleanRequests();
 }
 
+TEST_F(Login, ALateDomainCheckAnswerDoesNotUndoTheHostsTheLoginChose) {
+    // The window's domain check answers long after the login has moved on.
+    Fault slow;
+    slow.delayMs = 2500;
+    emu.setFault(kDomainCheck, slow);
+    ASSERT_TRUE(client->domaincheckthread().execute());
+    as("sysdown");
+    procedure.btn_loginClick();
+    ASSERT_TRUE(app.loginok);
+    ASSERT_TRUE(client->domaincheckthread().running());
+    ASSERT_EQ(session.value(&SessionFields::sysdomainname), role("sysfallback"));
+    client->domaincheckthread().wait();
+    EXPECT_EQ(emu.requests(kDomainCheck).size(), 1);
+    EXPECT_EQ(session.value(&SessionFields::sysdomainname), role("sysfallback"));
+}
+
 TEST_F(Login, FallbackThatFailsTooKeepsTheSysHost) {
     Fault down;
     down.status = 500;
@@ -382,7 +412,7 @@ TEST_F(Login, NewerVersionPromptsAndLaterItLetsTheLoginGoOn) {
     // The two balloons follow, then the reminder stops.
     for (int tick = 0; tick < 3; ++tick)
         reminder.vercheckTimer();
-    EXPECT_EQ(view.balloons, QStringList(2, QStringLiteral("更新提示|") + prompt));
+    EXPECT_EQ(window.balloons, QStringList(2, QStringLiteral("更新提示|") + prompt));
     EXPECT_FALSE(vercheck.isActive());
 }
 

@@ -108,8 +108,8 @@ TEST_F(TunnelConnect, EachAuthenticationTypeDialsWithItsCredentials) {
 
 TEST_F(TunnelConnect, ConnectedTunnelCarriesTheGameRoutesAndShowsTraffic) {
     connectUp(QStringLiteral("sepA"));
-    const QString client = tunnel.monitor().clientAddress();
-    ASSERT_FALSE(client.isEmpty());
+    const QString tunnelAddress = tunnel.monitor().clientAddress();
+    ASSERT_FALSE(tunnelAddress.isEmpty());
     EXPECT_TRUE(routing.gamerouteadded);
     EXPECT_EQ(view.jiasulabel, QStringLiteral("正在加速: Game | East"));
     EXPECT_EQ(view.panel[0], QStringLiteral("Connected"));
@@ -349,17 +349,21 @@ TEST_F(TunnelConnect, ADialErrorSwitchesAtOnceWhileTheAutomaticChangeRuns) {
     tunnel.connect().btn_connClick();
     ASSERT_TRUE(timers.autochangeline.isActive());
     ASSERT_TRUE(dialSettled());
+    const QString refusedAttempt = tunnel.session().uniqueid;
     tunnel.monitor().dialupstatusTimer();
-    EXPECT_EQ(lineChanges, 1);
+    // The switch has dialled the next line along the list.
+    EXPECT_NE(lineLogic.lines().IPAddrTxt().text(), QStringLiteral("refused"));
+    EXPECT_NE(tunnel.session().uniqueid, refusedAttempt);
     EXPECT_TRUE(timers.autochangeline.isActive());
     timers.autochangeline.stop();
+    tunnel.disconnector().btn_disconnClick();
 }
 
 TEST_F(TunnelConnect, ModeTwoSetsTheL2tpSwitchOnce) {
     view.lp2p = true;
     const QString key(vc::ConnectProcedure::kRasManKey);
     connectUp(QStringLiteral("own"));
-    EXPECT_EQ(l2tpPrepared, 1);
+    EXPECT_EQ(l2tpPrepared(), 1);
     ASSERT_EQ(view.boxes.size(), 1);
     EXPECT_TRUE(view.boxes.first().startsWith(QStringLiteral("1、Setting L2TP parameters")));
     const auto value =
@@ -369,7 +373,7 @@ TEST_F(TunnelConnect, ModeTwoSetsTheL2tpSwitchOnce) {
     tunnel.disconnector().btn_disconnClick();
 
     connectUp(QStringLiteral("own"));
-    EXPECT_EQ(l2tpPrepared, 1);
+    EXPECT_EQ(l2tpPrepared(), 1);
     EXPECT_EQ(view.boxes.size(), 1);
 }
 
@@ -412,6 +416,47 @@ TEST_F(TunnelConnect, LocalNetworkBlockTakesEffectAtTheNextConnectAndOutlivesThe
     connectUp(QStringLiteral("own"));
     EXPECT_FALSE(routing.defrouteremoved);
     EXPECT_EQ(defaultRoutes(), 1);
+    tunnel.disconnector().btn_disconnClick();
+}
+
+TEST_F(TunnelConnect, AHangUpRightAfterTheConnectedNoticeBringsNothingUp) {
+    prefs.redialcheck = QStringLiteral("2");
+    dns.setVpndns(QStringLiteral("8.8.8.8,8.8.4.4"));
+    select(QStringLiteral("own"));
+    tunnel.connect().btn_connClick();
+    ASSERT_TRUE(dialSettled());
+    ASSERT_EQ(tunnel.session().dialstate, vc::rasstate::Connected);
+    // The user stops within the second before the status tick sees "connected".
+    tunnel.disconnector().btn_disconnClick();
+    tunnel.monitor().dialupstatusTimer();
+    EXPECT_FALSE(app.vpnconnected);
+    EXPECT_FALSE(timers.autodialstatus.isActive());
+    EXPECT_FALSE(routing.gamerouteadded);
+    EXPECT_EQ(app.dnsstate, QStringLiteral("1"));
+    EXPECT_TRUE(view.balloons.isEmpty());
+    EXPECT_TRUE(view.idle());
+}
+
+TEST_F(TunnelConnect, AConnectUnderWayRefusesEverySecondStart) {
+    const QString routeList = QStringLiteral("/api/pc/int/routelistvcnet2112.php");
+    vcemu::Fault slow;
+    slow.delayMs = 400;
+    emu.setFault(routeList, slow);
+    select(QStringLiteral("own"));
+    // A click, Enter or key repeat arriving while the connect waits for the route list.
+    int repeats = 0;
+    QTimer repeat;
+    QObject::connect(&repeat, &QTimer::timeout, [&] {
+        ++repeats;
+        tunnel.connect().btn_connClick();
+    });
+    repeat.start(20);
+    tunnel.connect().btn_connClick();
+    repeat.stop();
+    ASSERT_TRUE(dialSettled());
+    EXPECT_GT(repeats, 3);
+    EXPECT_EQ(emu.requests(routeList).size(), 1);
+    EXPECT_EQ(ras.connections().size(), 1u);
     tunnel.disconnector().btn_disconnClick();
 }
 

@@ -1,6 +1,8 @@
 #pragma once
 
 #include "client/app/appstate.h"
+#include "client/app/clientassembly.h"
+#include "client/app/mainlifecycle.h"
 #include "client/app/maintimers.h"
 #include "client/app/view.h"
 #include "client/common/deployconfig.h"
@@ -8,6 +10,7 @@
 #include "client/lines/linelogic.h"
 #include "client/platform/sim/simicmp.h"
 #include "client/platform/sim/simmachine.h"
+#include "client/platform/sim/simprocesslist.h"
 #include "client/platform/sim/simras.h"
 #include "client/platform/sim/simregistry.h"
 #include "client/platform/sim/simroutetable.h"
@@ -16,21 +19,24 @@
 #include "client/service/session.h"
 #include "client/service/sessioncodes.h"
 #include "client/settings/preferences.h"
-#include "client/tunnel/emulatortunnel.h"
+#include "client/tunnel/lineswitcher.h"
 #include "client/tunnel/tunnellogic.h"
 #include "client/tunnel/tunnelview.h"
 #include "emulator/emulator.h"
 #include "emulator/encoders.h"
+#include "tests/support/simconfig.h"
 #include "tests/unit/lines_fixture.h"
 
 #include <QMap>
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
 namespace vctest {
 
-// Records what the connect steps show and which controls they switch.
-class FakeTunnelView : public vc::TunnelView, public vc::MessageView {
+// Records what the connect steps show and which controls they switch; the
+// window's main-view side answers as a window with nothing in it would.
+class FakeTunnelView : public vc::TunnelView, public vc::MainView {
 public:
     QString status;
     vc::StatusColour colour = vc::StatusColour::Keep;
@@ -86,6 +92,31 @@ public:
         balloons << title + QLatin1Char('|') + text;
     }
 
+    // MainView
+    QString ipAddrText() const override { return {}; }
+    int areaItemIndex() const override { return -1; }
+    int lineItemIndex() const override { return -1; }
+    QString gamefilepathText() const override { return {}; }
+    void setGamefilepathText(const QString&) override {}
+    void setAichoseChecked(bool on) override { aichose = on; }
+    void setSideButton(int, const QString&, bool) override {}
+    void navigateWeb1(const QString&) override {}
+    void navigateWeb2(const QString&) override {}
+    void reloadWeb2() override {}
+    void restoreFromTray() override {}
+    void closeWindow() override {}
+    bool connectOffered() const override {
+        return shown.value(QStringLiteral("btn_conn"), true) &&
+               enabled.value(QStringLiteral("btn_conn"), true);
+    }
+    void disableTray() override {}
+    void copyToClipboard(const QString&) override {}
+    void openRegistration() override {}
+    void openPasswordChange() override {}
+    void openSettings() override {}
+    void endProcess(int code) override { ended = code; }
+    int ended = -1;
+
     // Idle: connect offered, line tools usable.
     bool idle() const {
         return shown.value(QStringLiteral("btn_conn")) &&
@@ -132,16 +163,46 @@ protected:
                lines + "]}]}}";
     }
 
-    void SetUp() override {
+    // Starts the emulator before the client is assembled: the client's
+    // configuration names the emulator's tunnel servers.
+    static bool startEmulator(vcemu::Emulator& emu) {
         QString why;
-        ASSERT_TRUE(emu.loadScenario(scenario(), &why)) << why.toStdString();
+        if (!emu.loadScenario(scenario(), &why))
+            return false;
         emu.useEphemeralPorts();
-        ASSERT_TRUE(emu.start(&why)) << why.toStdString();
+        return emu.start(&why);
+    }
+
+    std::unique_ptr<vc::ClientAssembly> assemble() {
+        vc::ClientSetup setup;
+        setup.config = simConfig(store.path());
+        const QStringList tunnels = emu.authority(QStringLiteral("sys")).split(QLatin1Char(':'));
+        setup.config.tunnels = vc::HostPort{tunnels.value(0), tunnels.value(1).toInt()};
+        setup.programDir = store.path();
+        // Waits run the event loop for at most 100 ms; blocking waits are skipped.
+        setup.seams.delay = [](int ms) {
+            QElapsedTimer t;
+            t.start();
+            while (t.elapsed() < std::min(ms, 100)) {
+                QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+                QThread::msleep(1);
+            }
+        };
+        setup.seams.sleep = [](int) {};
+        setup.seams.now = [this] { return clock; };
+        setup.seams.echoEngine = &engine;
+        auto made = std::make_unique<vc::ClientAssembly>(std::move(setup));
+        made->attachViews(view, view);
+        return made;
+    }
+
+    void SetUp() override {
+        ASSERT_TRUE(emuStarted);
         machine->setDialStepMs(2);
-        machine->setTunnelAuthority(
-            vc::EmulatorTunnel(QStringLiteral("http://") + emu.authority(QStringLiteral("sys")),
-                               1500)
-                .authority());
+        // The service host that the L2TP preparation restarts.
+        static_cast<vc::SimProcessList&>(*client->platform().processes)
+            .addProcess(900, QStringLiteral("svchost.exe"),
+                        QStringLiteral("C:\\Windows\\system32\\svchost.exe -k netsvcs"));
 
         const vc::SessionCodes codes = vc::deriveSessionCodes(
             QStringLiteral("alice"), QStringLiteral("pw1"), vc::sessionSalts(config));
@@ -211,60 +272,36 @@ protected:
         return n;
     }
 
+    int l2tpPrepared() const {
+        return int(static_cast<const vc::SimProcessList&>(*client->platform().processes)
+                       .terminated()
+                       .size());
+    }
+
     vcemu::Emulator emu;
-    vc::DeployConfig config;
-    std::shared_ptr<vc::SimMachine> machine = std::make_shared<vc::SimMachine>();
-    vc::SimRas ras{machine};
-    vc::SimRouteTable routes{machine};
-    vc::SimRegistry registry{machine};
-    vc::SimIcmp icmp;
+    bool emuStarted = startEmulator(emu);
+    QTemporaryDir store;
     ManualEngine engine;
-    vc::AppState app;
-    vc::Tmysession mysession;
-    vc::Preferences prefs;
-    vc::IniDocument linecatalog;
-    QTimer Timer1;
     FakeLineView lineView;
     FakeTunnelView view;
-    vc::MainTimers timers;
-    std::function<QString()> address = [this] { return tunnel.monitor().clientAddress(); };
-    vc::DnsManager dns{registry, routes, app, [this] { return address(); }};
-    vc::RouteManager routing{routes, dns, mysession, [this] { return address(); }};
-    vc::LineLogic lineLogic{
-        {app, mysession, registry, linecatalog, routing.routeinfo(), icmp, Timer1, {}, &engine}};
     QDateTime clock = QDateTime(QDate(2026, 12, 12), QTime(10, 0, 0, 5));
-    int l2tpPrepared = 0;
-    int lineChanges = 0;
-    vc::TunnelLogic tunnel{
-        vc::TunnelDeps{config,
-                       app,
-                       mysession,
-                       prefs,
-                       routing,
-                       dns,
-                       lineLogic.lines(),
-                       lineLogic.probes(),
-                       ras,
-                       registry,
-                       timers,
-                       view,
-                       view,
-                       // Waits run the event loop for at most 100 ms; blocking waits are skipped.
-                       [](int ms) {
-                           QElapsedTimer t;
-                           t.start();
-                           while (t.elapsed() < std::min(ms, 100)) {
-                               QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-                               QThread::msleep(1);
-                           }
-                       },
-                       [](int) {},
-                       [this] { return clock; },
-                       {},
-                       [this] { ++l2tpPrepared; },
-                       {},
-                       {},
-                       [this] { ++lineChanges; }}};
+    // The client as the program assembles it, and names for what the tests look at.
+    std::unique_ptr<vc::ClientAssembly> client = assemble();
+    const vc::DeployConfig& config = client->config();
+    std::shared_ptr<vc::SimMachine> machine = client->platform().machine;
+    vc::SimRas& ras = static_cast<vc::SimRas&>(*client->platform().ras);
+    vc::SimRouteTable& routes = static_cast<vc::SimRouteTable&>(*client->platform().routes);
+    vc::SimRegistry& registry = static_cast<vc::SimRegistry&>(*client->platform().registry);
+    vc::AppState& app = client->app();
+    vc::Tmysession& mysession = client->mysession();
+    vc::Preferences& prefs = client->prefs();
+    vc::IniDocument& linecatalog = client->linecatalog();
+    vc::MainTimers& timers = client->timers();
+    vc::DnsManager& dns = client->dns();
+    vc::RouteManager& routing = client->routing();
+    vc::LineLogic& lineLogic = client->lineLogic();
+    vc::TunnelLogic& tunnel = client->tunnel();
+    vc::LineSwitcher& switcher = client->switcher();
 };
 
 } // namespace vctest

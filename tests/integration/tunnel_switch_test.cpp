@@ -14,9 +14,8 @@ protected:
     void drop() { ASSERT_TRUE(machine->dropConnection(tunnel.session().connhandle)); }
     QString selected() { return lineLogic.lines().IPAddrTxt().text(); }
 
-    vc::SimBrowserData browser;
-    vc::SimHotKey hotKey;
-    vc::LineSwitcher switcher{tunnel, browser, hotKey};
+    vc::SimBrowserData& browser = static_cast<vc::SimBrowserData&>(*client->platform().browser);
+    vc::SimHotKey& hotKey = static_cast<vc::SimHotKey&>(*client->platform().hotKey);
 };
 
 TEST_F(TunnelSwitch, ADropWithoutRedialIsReportedOnEveryTick) {
@@ -84,6 +83,27 @@ TEST_F(TunnelSwitch, AFailedRedialHandsTheTunnelBackToTheWatch) {
     EXPECT_EQ(view.status, QStringLiteral("Error:691 Username or password cannot be verified"));
     EXPECT_TRUE(timers.autodialstatus.isActive());
     timers.autodialstatus.stop();
+}
+
+TEST_F(TunnelSwitch, ARedialThatSucceededLeavesALaterFailedConnectAlone) {
+    prefs.redialcheck = QStringLiteral("2");
+    connectUp(QStringLiteral("own"));
+    drop();
+    switcher.autodialstatusTimer();
+    ASSERT_TRUE(dialSettled());
+    tunnel.monitor().dialupstatusTimer();
+    ASSERT_TRUE(app.vpnconnected);
+    tunnel.disconnector().btn_disconnClick();
+    EXPECT_FALSE(timers.autodialstatus.isActive());
+
+    // The user's own connect fails: nobody asked for a drop watch or a redial.
+    select(QStringLiteral("refused"));
+    tunnel.connect().btn_connClick();
+    ASSERT_TRUE(dialSettled());
+    tunnel.monitor().dialupstatusTimer();
+    EXPECT_EQ(view.status, QStringLiteral("Error:691 Username or password cannot be verified"));
+    EXPECT_FALSE(timers.autodialstatus.isActive());
+    EXPECT_EQ(switcher.redialcount(), 1);
 }
 
 TEST_F(TunnelSwitch, RedialsStopAfterTwoHundred) {

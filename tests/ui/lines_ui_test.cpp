@@ -16,6 +16,7 @@
 #include <QClipboard>
 #include <QHeaderView>
 #include <QImage>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -174,7 +175,8 @@ TEST_F(LinePanelTest, ClicksMenusAndHeader) {
     EXPECT_EQ(vt1->currentIndex().data().toString(), QStringLiteral("a03"));
 
     panel->linenametxt->setText(QStringLiteral("a1"));
-    emit panel->linenametxt->returnPressed();
+    QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+    QApplication::sendEvent(panel->linenametxt, &enter);
     EXPECT_EQ(vt1->model()->rowCount(), 10);
     EXPECT_EQ(logic.lines().IPAddrTxt().text(), QStringLiteral("a10"));
 }

@@ -1,3 +1,4 @@
+#include "client/routing/dnsmanager.h"
 #include "client/settings/preferences.h"
 #include "client/settings/ui/tform7.h"
 #include "tests/ui/ui_support.h"
@@ -16,15 +17,15 @@ namespace {
 
 TEST(SettingsWindow, BuildsItsControlsAndOkStores) {
     QTemporaryDir dir;
-    const auto ctx = vctest::simContext(dir.path());
+    const auto client = vctest::simClient(vctest::simConfig(dir.path()));
     Preferences prefs;
     QStringList hotkeys;
-    TForm7 form(SettingsDeps{ctx->app, ctx->mysession, *ctx->platform->registry, *ctx->dns, prefs,
-                             [&](const QString& key) { hotkeys << key; },
+    TForm7 form(SettingsDeps{client->app(), client->mysession(), *client->platform().registry,
+                             client->dns(), prefs, [&](const QString& key) { hotkeys << key; },
                              [&] { hotkeys << QStringLiteral("release"); }});
     EXPECT_EQ(hotkeys, QStringList{QStringLiteral("release")});
 
-    ctx->mysession.setValue(&SessionFields::autoiponoff, QStringLiteral("2"));
+    client->mysession().setValue(&SessionFields::autoiponoff, QStringLiteral("2"));
     form.show();
     EXPECT_EQ(form.size(), QSize(644, 413));
     EXPECT_TRUE(form.windowFlags().testFlag(Qt::WindowStaysOnTopHint));
@@ -51,7 +52,7 @@ TEST(SettingsWindow, BuildsItsControlsAndOkStores) {
     form.acltime->setText(QStringLiteral("29"));
     form.sButton1->click();
     EXPECT_EQ(answerer.texts,
-              QStringList{ctx->app.title + QStringLiteral("|间隔时间不能小于30秒")});
+              QStringList{client->app().title + QStringLiteral("|间隔时间不能小于30秒")});
     EXPECT_TRUE(form.isVisible());
 
     form.acltime->setText(QStringLiteral("45"));
@@ -60,12 +61,12 @@ TEST(SettingsWindow, BuildsItsControlsAndOkStores) {
     EXPECT_FALSE(form.isVisible());
     const QString key = QStringLiteral("Software\\velocorclient");
     const auto acltime =
-        ctx->platform->registry->readValue(Hive::CurrentUser, key, QStringLiteral("acltime"));
+        client->platform().registry->readValue(Hive::CurrentUser, key, QStringLiteral("acltime"));
     ASSERT_TRUE(acltime.has_value());
     EXPECT_EQ(acltime->text, QStringLiteral("45"));
     EXPECT_EQ(prefs.aclcheck, QStringLiteral("2"));
     EXPECT_EQ(prefs.acltime, QStringLiteral("45"));
-    EXPECT_EQ(ctx->dns->vpndns(), QStringLiteral("8.8.8.8,8.8.4.4"));
+    EXPECT_EQ(client->dns().vpndns(), QStringLiteral("8.8.8.8,8.8.4.4"));
 }
 
 } // namespace

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/app/clientcontext.h"
-#include "client/platform/sim/simbrowserdata.h"
+#include "client/app/clientassembly.h"
+#include "tests/support/simconfig.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -14,25 +14,13 @@
 
 namespace vctest {
 
-// A client on simulated backends (registry, shell, browser data in memory); the
-// key of the protected password lives under `storeRoot`.
-inline std::unique_ptr<vc::ClientContext> simContext(const QString& storeRoot) {
-    auto ctx = std::make_unique<vc::ClientContext>();
-    for (QString* backend :
-         {&ctx->config.registryBackend, &ctx->config.routeBackend, &ctx->config.rasBackend,
-          &ctx->config.icmpBackend, &ctx->config.serviceBackend, &ctx->config.hotkeyBackend,
-          &ctx->config.shellBackend, &ctx->config.browserBackend})
-        *backend = QStringLiteral("sim");
-    ctx->platform = vc::makePlatform(ctx->config);
-    ctx->config.storeRoot = storeRoot;
-    ctx->secrets = std::make_unique<vc::SecretBox>(storeRoot);
-    ctx->app.programdir = QStringLiteral("/nonexistent/");
-    const auto noTunnel = [] { return QString(); };
-    ctx->dns = std::make_unique<vc::DnsManager>(*ctx->platform->registry, *ctx->platform->routes,
-                                                ctx->app, noTunnel);
-    ctx->routing = std::make_unique<vc::RouteManager>(*ctx->platform->routes, *ctx->dns,
-                                                      ctx->mysession, noTunnel);
-    return ctx;
+// The client as the program assembles it, on `config`.
+inline std::unique_ptr<vc::ClientAssembly> simClient(const vc::DeployConfig& config) {
+    vc::ClientSetup setup;
+    setup.config = config;
+    setup.programDir = QStringLiteral("/nonexistent/");
+    setup.programFile = QStringLiteral("/nonexistent/vcwin");
+    return std::make_unique<vc::ClientAssembly>(std::move(setup));
 }
 
 // Runs events until `done` holds or `ms` pass.

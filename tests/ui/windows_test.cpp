@@ -6,6 +6,7 @@
 #include "client/login/ui/frmlogin.h"
 #include "client/platform/sim/simmachine.h"
 #include "client/platform/sim/simshell.h"
+#include "client/routing/dnsmanager.h"
 #include "client/update/ui/form6.h"
 #include "emulator/emulator.h"
 #include "tests/ui/ui_support.h"
@@ -50,30 +51,32 @@ void pressKey(QWidget* w, int key) {
 class WindowsTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
-    std::unique_ptr<ClientContext> ctx = vctest::simContext(dir.path());
+    DeployConfig config = vctest::simConfig(dir.path());
+    std::unique_ptr<ClientAssembly> client;
     std::unique_ptr<Tfrmmain> frmmain;
     int ended = -1;
 
     void SetUp() override {
-        frmmain = std::make_unique<Tfrmmain>(*ctx);
+        client = vctest::simClient(config);
+        frmmain = std::make_unique<Tfrmmain>(*client);
         frmmain->onEndProcess = [this](int code) { ended = code; };
     }
-    Registry& registry() { return *ctx->platform->registry; }
+    Registry& registry() { return *client->platform().registry; }
     std::unique_ptr<Tfrmlogin> makeLogin() {
         Tfrmlogin::Links links;
         links.applyToMain = [this](const LanguageChoice& c) { frmmain->applyLanguage(c); };
         links.tray = frmmain.get();
-        return std::make_unique<Tfrmlogin>(*ctx, frmmain->reminder(), frmmain->domaincheckthread,
+        return std::make_unique<Tfrmlogin>(client->loginDeps(), client->domaincheckthread(),
                                            std::move(links));
     }
     void rememberLanguage(int item) {
-        RememberedStore(registry(), *ctx->secrets).saveAtLogin({false, false, item, {}, {}});
+        RememberedStore(registry(), client->secrets()).saveAtLogin({false, false, item, {}, {}});
     }
 };
 
 TEST_F(WindowsTest, FirstRunKeepsTheDesignedCaptions) {
     const auto login = makeLogin();
-    EXPECT_EQ(ctx->app.langindex, 0);
+    EXPECT_EQ(client->app().langindex, 0);
     EXPECT_TRUE(login->edt_user->text().isEmpty());
     EXPECT_FALSE(login->chkpass->isChecked());
     EXPECT_FALSE(login->myagree->isChecked());
@@ -87,7 +90,7 @@ TEST_F(WindowsTest, FirstRunKeepsTheDesignedCaptions) {
     login->chkpass->setChecked(true);
     login->edt_user->setText(QStringLiteral("someone"));
     login->btn_exit->click();
-    const RememberedValues saved = RememberedStore(registry(), *ctx->secrets).read();
+    const RememberedValues saved = RememberedStore(registry(), client->secrets()).read();
     EXPECT_TRUE(saved.savepassword);
     EXPECT_TRUE(saved.username.isEmpty());
     EXPECT_FALSE(registry()
@@ -119,8 +122,8 @@ TEST_F(WindowsTest, RememberedLanguageSwitchesBothWindows) {
         SCOPED_TRACE(c.item);
         rememberLanguage(c.item);
         const auto login = makeLogin();
-        EXPECT_EQ(ctx->app.langindex, c.langindex);
-        EXPECT_EQ(ctx->app.title, c.title);
+        EXPECT_EQ(client->app().langindex, c.langindex);
+        EXPECT_EQ(client->app().title, c.title);
         EXPECT_EQ(login->windowTitle(), c.title);
         EXPECT_EQ(frmmain->windowTitle(), c.title);
         EXPECT_EQ(login->sLabel1->text(), c.sLabel1);
@@ -158,13 +161,13 @@ TEST_F(WindowsTest, AgreementBehavesAsAToggle) {
     login->btn_login->click();
     EXPECT_EQ(boxes.texts,
               QStringList{QStringLiteral("Velocor加速器|请阅读并同意用户协议和隐私政策")});
-    EXPECT_FALSE(ctx->app.loginok);
-    EXPECT_TRUE(ctx->mysession.value(&SessionFields::checkcode).isEmpty());
+    EXPECT_FALSE(client->app().loginok);
+    EXPECT_TRUE(client->mysession().value(&SessionFields::checkcode).isEmpty());
 }
 
 TEST_F(WindowsTest, ClosePromptWhileConnected) {
     vctest::BoxAnswerer boxes(QMessageBox::No);
-    ctx->app.vpnconnected = true;
+    client->app().vpnconnected = true;
     frmmain->close();
     ASSERT_EQ(boxes.texts.size(), 1);
     EXPECT_EQ(boxes.texts[0],
@@ -207,21 +210,21 @@ TEST_F(WindowsTest, HiddenControlsLieOutsideTheClientArea) {
 }
 
 TEST_F(WindowsTest, UpdateWindowDownloadSetsTheChoice) {
-    ctx->mysession.update([](SessionFields& s) {
+    client->mysession().update([](SessionFields& s) {
         s.netversion = QStringLiteral("2.2.0");
         s.downwebsite = QStringLiteral("http://127.0.0.6:8000/download.htm");
     });
-    TForm6 form(ctx->mysession, *ctx->platform->shell, QStringLiteral("2.1.12"));
+    TForm6 form(client->mysession(), *client->platform().shell, QStringLiteral("2.1.12"));
     form.show();
     EXPECT_EQ(form.size(), QSize(379, 94));
     EXPECT_EQ(form.sLabel1->text(), QStringLiteral("当前版本: 2.1.12  最新版本: 2.2.0"));
     form.sButton2->click();
-    EXPECT_TRUE(ctx->mysession.value(&SessionFields::updatechoice).isEmpty());
+    EXPECT_TRUE(client->mysession().value(&SessionFields::updatechoice).isEmpty());
     form.show();
     form.sButton1->click();
     EXPECT_FALSE(form.isVisible());
-    EXPECT_EQ(ctx->mysession.value(&SessionFields::updatechoice), QStringLiteral("2"));
-    EXPECT_EQ(static_cast<SimShell&>(*ctx->platform->shell).opened(),
+    EXPECT_EQ(client->mysession().value(&SessionFields::updatechoice), QStringLiteral("2"));
+    EXPECT_EQ(static_cast<SimShell&>(*client->platform().shell).opened(),
               QStringList{QStringLiteral("http://127.0.0.6:8000/download.htm")});
 }
 
@@ -241,8 +244,8 @@ protected:
             const QStringList parts = emu.authority(QString::fromLatin1(role)).split(':');
             return HostPort{parts.value(0), parts.value(1).toInt()};
         };
-        ctx->config.seed = hostPort("seed");
-        ctx->config.backupSeed = hostPort("backupseed");
+        config.seed = hostPort("seed");
+        config.backupSeed = hostPort("backupseed");
         WindowsTest::SetUp();
     }
     bool requested(const QString& path) { return !emu.requests(path).isEmpty(); }
@@ -259,7 +262,7 @@ protected:
         };
         ASSERT_TRUE(frmmain->FormCreate());
         frmmain->show();
-        ASSERT_TRUE(vctest::waitFor([&] { return ctx->app.firstshow == QLatin1String("1"); }));
+        ASSERT_TRUE(vctest::waitFor([&] { return client->app().firstshow == QLatin1String("1"); }));
     }
 };
 
@@ -284,14 +287,14 @@ TEST_F(LoginFlowTest, LoginRevealsTheMainWindowWithTheSessionLabels) {
             Qt::QueuedConnection);
     };
     ASSERT_TRUE(frmmain->FormCreate());
-    EXPECT_TRUE(ctx->app.loginok);
+    EXPECT_TRUE(client->app().loginok);
     // The seed's domain check named the web host before the banner was opened.
     EXPECT_EQ(banner,
               emu.url(QStringLiteral("web"), QStringLiteral("/api/pc/vcnetclient2112/top.htm")));
     EXPECT_TRUE(requested(QStringLiteral("/api/pc/vcnetclient2112/top.htm")));
 
     frmmain->show();
-    ASSERT_TRUE(vctest::waitFor([&] { return ctx->app.firstshow == QLatin1String("1"); }));
+    ASSERT_TRUE(vctest::waitFor([&] { return client->app().firstshow == QLatin1String("1"); }));
     EXPECT_EQ(frmmain->usernamelabel->text(), QStringLiteral("demo"));
     EXPECT_EQ(frmmain->usertimelabel->text(), QStringLiteral("剩余时长：30天"));
     EXPECT_EQ(frmmain->userrzlabel->text(), QStringLiteral("[已认证]"));
@@ -319,11 +322,12 @@ TEST_F(LoginFlowTest, LoginRevealsTheMainWindowWithTheSessionLabels) {
     EXPECT_EQ(ended, 0);
     EXPECT_EQ(registry().readValue(Hive::LocalMachine, kKey, QStringLiteral("AREACombobox2")),
               RegValue::ofText(QStringLiteral("0")));
-    EXPECT_EQ(RememberedStore(registry(), *ctx->secrets).read().username, QStringLiteral("demo"));
+    EXPECT_EQ(RememberedStore(registry(), client->secrets()).read().username,
+              QStringLiteral("demo"));
 }
 
 TEST_F(LoginFlowTest, ConnectAndDisconnectButtonsDriveTheTunnel) {
-    ctx->platform->machine->setDialStepMs(5);
+    client->platform().machine->setDialStepMs(5);
     logIn();
     clickWidget(frmmain->rb_pptp);
     EXPECT_EQ(frmmain->protocollabel->text(), QStringLiteral("连接方式:自动"));
@@ -332,18 +336,104 @@ TEST_F(LoginFlowTest, ConnectAndDisconnectButtonsDriveTheTunnel) {
     EXPECT_FALSE(frmmain->btn_conn->isVisible());
     EXPECT_FALSE(frmmain->vt1->isEnabled());
     // The status timer's own tick sees the tunnel come up.
-    ASSERT_TRUE(vctest::waitFor([&] { return ctx->app.vpnconnected.load(); }));
+    ASSERT_TRUE(vctest::waitFor([&] { return client->app().vpnconnected.load(); }));
     EXPECT_EQ(frmmain->statuslabel->text(), QStringLiteral("连接成功"));
     EXPECT_EQ(frmmain->statusPanel0->text(), QStringLiteral("服务器连接成功"));
     EXPECT_EQ(frmmain->jiasulabel->text(), QStringLiteral("正在加速: 英雄联盟 | 电信"));
-    EXPECT_TRUE(frmmain->timers().autodialstatus.isActive());
+    EXPECT_TRUE(client->timers().autodialstatus.isActive());
 
     frmmain->btn_disconn->click();
     EXPECT_EQ(frmmain->statuslabel->text(), QStringLiteral("连接已经断开"));
     EXPECT_TRUE(frmmain->btn_conn->isVisible());
     EXPECT_FALSE(frmmain->btn_disconn->isVisible());
     EXPECT_TRUE(frmmain->vt1->isEnabled());
-    EXPECT_TRUE(ctx->platform->ras->connections().empty());
+    EXPECT_TRUE(client->platform().ras->connections().empty());
+    frmmain->close();
+}
+
+TEST_F(LoginFlowTest, ATrayRestoreRunsNoSecondRevealAndTheUsersDnsComesBack) {
+    client->platform().machine->setDialStepMs(5);
+    ASSERT_TRUE(registry().createKey(Hive::CurrentUser, kKey));
+    registry().writeValue(Hive::CurrentUser, kKey, QStringLiteral("selectdnsindex"),
+                          RegValue::ofText(QStringLiteral("6")));
+    registry().writeValue(Hive::CurrentUser, kKey, QStringLiteral("selectdnsvalue"),
+                          RegValue::ofText(QStringLiteral("9.9.9.9,1.1.1.1")));
+    const QString lan = DnsManager::interfaceKey(QStringLiteral("sim-lan"));
+    const auto nameServer = [&] {
+        return registry().readValue(Hive::LocalMachine, lan, QStringLiteral("NameServer"));
+    };
+    const auto before = nameServer();
+    logIn();
+    clickWidget(frmmain->rb_pptp);
+    frmmain->btn_conn->click();
+    ASSERT_TRUE(vctest::waitFor([&] { return client->app().vpnconnected.load(); }));
+    EXPECT_EQ(nameServer(), RegValue::ofText(QStringLiteral("9.9.9.9,1.1.1.1")));
+
+    // Into the tray and back, as the tray icon's click does.
+    const qsizetype banners =
+        emu.requests(QStringLiteral("/api/pc/vcnetclient2112/maintop.htm")).size();
+    frmmain->hide();
+    frmmain->restoreFromTray();
+    vctest::waitFor([] { return false; }, 400);
+    EXPECT_EQ(client->app().firstshow, QStringLiteral("1"));
+    EXPECT_EQ(emu.requests(QStringLiteral("/api/pc/vcnetclient2112/maintop.htm")).size(), banners);
+
+    frmmain->btn_disconn->click();
+    EXPECT_EQ(nameServer(), before);
+    EXPECT_EQ(client->app().dnsstate, QStringLiteral("1"));
+    frmmain->close();
+}
+
+TEST_F(LoginFlowTest, EnterConnectsOnlyWhereTheConnectButtonCouldBePressed) {
+    client->platform().machine->setDialStepMs(5);
+    logIn();
+    clickWidget(frmmain->rb_pptp);
+    pressKey(frmmain.get(), Qt::Key_Return);
+    ASSERT_TRUE(vctest::waitFor([&] { return client->app().vpnconnected.load(); }));
+    const auto live = client->platform().ras->connections();
+    ASSERT_EQ(live.size(), 1u);
+    // While connected Enter neither hangs up nor dials again.
+    pressKey(frmmain.get(), Qt::Key_Return);
+    vctest::waitFor([] { return false; }, 200);
+    ASSERT_EQ(client->platform().ras->connections().size(), 1u);
+    EXPECT_EQ(client->platform().ras->connections().front().handle, live.front().handle);
+    EXPECT_TRUE(client->app().vpnconnected);
+    frmmain->btn_disconn->click();
+    ASSERT_TRUE(client->platform().ras->connections().empty());
+
+    // Enter in the search box searches; it starts no connect.
+    frmmain->linenametxt->setText(QStringLiteral("杭州"));
+    pressKey(frmmain->linenametxt, Qt::Key_Return);
+    EXPECT_EQ(frmmain->ipAddrText(), QStringLiteral("杭州电信01"));
+    vctest::waitFor([] { return false; }, 200);
+    EXPECT_TRUE(client->platform().ras->connections().empty());
+    EXPECT_TRUE(frmmain->btn_conn->isVisible());
+    frmmain->close();
+}
+
+TEST_F(LoginFlowTest, ARefreshThatIsNoCatalogueLeavesNoStaleRows) {
+    logIn();
+    ASSERT_GT(frmmain->vt1->model()->rowCount(), 0);
+    vcemu::Fault portal;
+    portal.body = QByteArrayLiteral("<html><body>Please sign in to the hotel Wi-Fi</body></html>");
+    emu.setFault(QStringLiteral("/api/pc/int/flushlinelistvcnet2112.php"), portal);
+    frmmain->flushline->click();
+    EXPECT_TRUE(client->linecatalog().sections().isEmpty());
+    EXPECT_EQ(frmmain->vt1->model()->rowCount(), 0);
+    EXPECT_TRUE(frmmain->ipAddrText().isEmpty());
+    frmmain->close();
+}
+
+TEST_F(LoginFlowTest, SideButtonsOpenOnlyWebAddresses) {
+    emu.setConfigValue(QStringLiteral("leftbtn3txt"), QStringLiteral("工具"));
+    emu.setConfigValue(QStringLiteral("leftbtn3url"), QStringLiteral("file:///usr/bin/true"));
+    logIn();
+    ASSERT_TRUE(frmmain->leftbtn3->isVisibleTo(frmmain.get()));
+    frmmain->leftbtn3->click();
+    frmmain->leftbtn1->click();
+    const auto& shell = static_cast<SimShell&>(*client->platform().shell);
+    EXPECT_EQ(shell.refused(), QStringList{QStringLiteral("file:///usr/bin/true")});
+    EXPECT_EQ(shell.opened().size(), 1);
     frmmain->close();
 }
 
@@ -352,7 +442,7 @@ TEST_F(LoginFlowTest, CancelledLoginEndsWithoutShowingOrSaving) {
         QTimer::singleShot(0, &login, [&login] { login.btn_exit->click(); });
     };
     EXPECT_FALSE(frmmain->FormCreate());
-    EXPECT_FALSE(ctx->app.loginok);
+    EXPECT_FALSE(client->app().loginok);
     EXPECT_EQ(ended, 0);
     EXPECT_FALSE(frmmain->isVisible());
     EXPECT_TRUE(registry().valueNames(Hive::LocalMachine, kKey).isEmpty());

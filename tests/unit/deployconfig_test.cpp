@@ -38,6 +38,9 @@ TEST(DeployConfig, ErrorsNameFileAndLineAndLeaveConfigUntouched) {
         {"[platform]\nras=linux\n", 2},
         {"[text]\ncodepage=NOT-A-CODEPAGE\n", 2},
         {"[codes]\nsalt1=\n", 2},
+        // Real routes with the simulated dial-up service would steer traffic nowhere.
+        {"[platform]\nicmp=sim\nroutes = linux\n", 3},
+        {"[hosts]\ntunnels=nohost\n", 2},
     };
     for (const auto& tc : cases) {
         vc::DeployConfig c;
@@ -50,6 +53,26 @@ TEST(DeployConfig, ErrorsNameFileAndLineAndLeaveConfigUntouched) {
             << tc.text;
         EXPECT_EQ(c.salt1, QStringLiteral("keep"));
     }
+}
+
+TEST(DeployConfig, TunnelServersAreNamedOnlyWhereConfigured) {
+    vc::DeployConfig c;
+    EXPECT_TRUE(c.tunnels.host.isEmpty());
+    ASSERT_FALSE(vc::parseDeployConfig(QStringLiteral("[hosts]\ntunnels = 127.0.0.1:8000\n"),
+                                       QStringLiteral("x.conf"), c));
+    EXPECT_EQ(c.tunnels.authority(), QStringLiteral("127.0.0.1:8000"));
+    ASSERT_FALSE(
+        vc::parseDeployConfig(QStringLiteral("[hosts]\ntunnels =\n"), QStringLiteral("x.conf"), c));
+    EXPECT_TRUE(c.tunnels.host.isEmpty());
+}
+
+TEST(DeployConfig, TheDemoConfigurationLoadsAsItStands) {
+    vc::DeployConfig c;
+    const auto err =
+        vc::loadDeployConfig(QStringLiteral(VC_SOURCE_DIR "/emulator/demo.conf"), true, c);
+    ASSERT_FALSE(err) << qPrintable(err->toString());
+    EXPECT_EQ(c.tunnels.authority(), QStringLiteral("127.0.0.1:8000"));
+    EXPECT_TRUE(c.storeRoot.isEmpty());
 }
 
 TEST(DeployConfig, MissingFileIsAnErrorOnlyWhenNamed) {

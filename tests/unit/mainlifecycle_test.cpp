@@ -57,6 +57,8 @@ public:
     void minimizeToTray() override { calls << QStringLiteral("minimize"); }
     void restoreFromTray() override { calls << QStringLiteral("restore"); }
     void closeWindow() override { calls << QStringLiteral("close"); }
+    bool connectOffered() const override { return offered; }
+    bool offered = true;
     void disableTray() override { calls << QStringLiteral("disableTray"); }
     void copyToClipboard(const QString& text) override { clipboard = text; }
     void openRegistration() override { calls << QStringLiteral("registration"); }
@@ -95,10 +97,9 @@ protected:
     std::function<void()> record(const QString& name) {
         return [this, name] { steps << name; };
     }
-    std::function<bool()> mark(bool value) {
-        return [value] { return value; };
-    }
+    // The reveal of a fresh run (a run reveals only once).
     void reveal() {
+        app.firstshow.clear();
         life.FormShow();
         life.mainshowTimer();
     }
@@ -113,8 +114,7 @@ TEST_F(MainLifecycleTest, RevealRunsOnceAndEndsWithFirstshowOne) {
     h.areaClick = record(QStringLiteral("area"));
     h.focusline = [this](const QString& name) { steps << QStringLiteral("focus:") + name; };
     h.probeCurrentLine = record(QStringLiteral("probe"));
-    h.getlocaldns = record(QStringLiteral("dns"));
-    app.dnsstate = QStringLiteral("2");
+    h.startupDnsRead = record(QStringLiteral("dns"));
 
     life.FormShow();
     EXPECT_EQ(app.firstshow, QStringLiteral("2"));
@@ -126,12 +126,15 @@ TEST_F(MainLifecycleTest, RevealRunsOnceAndEndsWithFirstshowOne) {
                                   QStringLiteral("focus:line-a"), QStringLiteral("probe"),
                                   QStringLiteral("dns")}));
     EXPECT_EQ(app.firstshow, QStringLiteral("1"));
-    EXPECT_EQ(app.dnsstate, QStringLiteral("1"));
     EXPECT_FALSE(timers.mainshow.isActive());
     EXPECT_TRUE(timers.webtime.isActive());
 
-    // A second tick without a new show only refreshes buttons and pages.
+    // A later show (a restore from the tray) runs no reveal at all.
     steps.clear();
+    life.FormShow();
+    EXPECT_FALSE(timers.mainshow.isActive());
+    EXPECT_EQ(app.firstshow, QStringLiteral("1"));
+    // A second tick without a new show only refreshes buttons and pages.
     life.mainshowTimer();
     EXPECT_TRUE(steps.isEmpty());
     EXPECT_EQ(view.web1.size(), 2);
@@ -144,7 +147,7 @@ TEST_F(MainLifecycleTest, RevealStepsFailOnTheirOwn) {
     h.areaClick = [] { throw std::runtime_error("no areas"); };
     h.focusline = [this](const QString&) { steps << QStringLiteral("focus"); };
     h.probeCurrentLine = [] { throw std::runtime_error("probe"); };
-    h.getlocaldns = [] { throw std::runtime_error("dns"); };
+    h.startupDnsRead = [] { throw std::runtime_error("dns"); };
     app.dnsstate = QStringLiteral("2");
     registry.createKey(Hive::LocalMachine, kKey);
     registry.writeValue(Hive::LocalMachine, kKey, QStringLiteral("gamefilepath"),
@@ -322,21 +325,10 @@ protected:
             steps << QStringLiteral("hotkey");
             throw std::runtime_error("not registered");
         };
-        h.gamerouteadded = mark(true);
-        h.delgameroutes = record(QStringLiteral("delgameroutes"));
-        h.svcrouteadded = mark(false);
-        h.delsvcroute = record(QStringLiteral("delsvcroute"));
-        h.serverrouteadded = mark(true);
-        h.delserverroute = record(QStringLiteral("delserverroute"));
-        h.dnsrouteadded = mark(true);
-        h.deldnsroutes = record(QStringLiteral("deldnsroutes"));
-        h.defrouteremoved = mark(true);
-        h.restoredefroute = [this] {
-            steps << QStringLiteral("restoredefroute");
-            throw std::runtime_error("gone");
+        h.closeCleanup = [this] {
+            steps << QStringLiteral("cleanup");
+            throw std::runtime_error("no routing table");
         };
-        h.clearDefrouteremoved = record(QStringLiteral("clearmark"));
-        h.restorelocaldns = record(QStringLiteral("restorelocaldns"));
         h.hangupdial = record(QStringLiteral("hangup"));
         h.freeDialObjects = record(QStringLiteral("free"));
     }
@@ -357,13 +349,9 @@ TEST_F(ShutdownTest, RunsEveryStepInOrderAndEnds) {
 
     life.FormClose();
 
-    EXPECT_EQ(steps, (QStringList{QStringLiteral("hotkey"), QStringLiteral("delgameroutes"),
-                                  QStringLiteral("delserverroute"), QStringLiteral("deldnsroutes"),
-                                  QStringLiteral("restoredefroute"), QStringLiteral("clearmark"),
-                                  QStringLiteral("restorelocaldns"), QStringLiteral("hangup"),
-                                  QStringLiteral("free")}));
+    EXPECT_EQ(steps, (QStringList{QStringLiteral("hotkey"), QStringLiteral("cleanup"),
+                                  QStringLiteral("hangup"), QStringLiteral("free")}));
     EXPECT_FALSE(app.speedtesting);
-    EXPECT_EQ(app.dnsstate, QStringLiteral("1"));
     EXPECT_EQ(view.calls, (QStringList{QStringLiteral("disableTray"), QStringLiteral("end")}));
     EXPECT_EQ(view.exitCode, 0);
     EXPECT_FALSE(QFile::exists(app.programdir + QStringLiteral("route.bat")));
@@ -384,7 +372,6 @@ TEST_F(ShutdownTest, WithoutLoginNothingIsSavedAndMissingFilesAreFine) {
     life.FormClose();
     EXPECT_TRUE(registry.created.isEmpty());
     EXPECT_EQ(view.calls.last(), QStringLiteral("end"));
-    EXPECT_FALSE(steps.contains(QStringLiteral("restorelocaldns"))); // dnsstate "1"
 }
 
 TEST_F(ShutdownTest, RegistryRefusalStillCloses) {
@@ -400,6 +387,9 @@ TEST_F(MainLifecycleTest, MenusAndKeys) {
     h.connect = record(QStringLiteral("connect"));
     h.disconnect = record(QStringLiteral("disconnect"));
     life.FormKeyPress(32);
+    life.FormKeyPress(13);
+    // Enter where the connect button is not offered (connected, dialling) starts nothing.
+    view.offered = false;
     life.FormKeyPress(13);
     life.N5Click();
     life.N18Click();

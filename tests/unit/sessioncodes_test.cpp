@@ -1,43 +1,50 @@
 #include "client/service/sessioncodes.h"
+#include "emulator/codes.h"
 
-#include <QCryptographicHash>
-#include <QRegularExpression>
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace vc;
 
-QString h(const QString& text) {
-    return QString::fromLatin1(
-        QCryptographicHash::hash(text.toUtf8(), QCryptographicHash::Md5).toHex());
-}
-
 const SessionSalts kSalts{QStringLiteral("abcd"), QStringLiteral("efghi"),
                           QStringLiteral("jklmnop"), QStringLiteral("qrstuvw"),
                           QStringLiteral("123")};
 
-TEST(SessionCodes, FollowTheAgreedDerivation) {
-    const QString users[] = {QStringLiteral("alice01"), QString(), QStringLiteral("用户")};
-    const QString passwords[] = {QStringLiteral("secret"), QString(), QStringLiteral("пароль")};
-    for (int i = 0; i < 3; ++i) {
-        const QString& u = users[i];
-        const QString& p = passwords[i];
-        const QString a = h(h(u) + "abcd");
-        const QString b = h(h(p) + "efghi");
-        const QString c = h(a + b + "jklmnop");
-        const QString d = h(c + "qrstuvw");
-
-        const SessionCodes codes = deriveSessionCodes(u, p, kSalts);
-        EXPECT_EQ(codes.connectcode, h(c + "123" + d)) << i;
-        EXPECT_EQ(codes.viewstr, h(h(h(u + p)).mid(10)).left(8)) << i;
-        EXPECT_EQ(codes.checkcode, h(h(h(u)).mid(7)).left(5)) << i;
-
-        static const QRegularExpression hex(QStringLiteral("^[0-9a-f]*$"));
-        EXPECT_TRUE(hex.match(codes.connectcode + codes.viewstr + codes.checkcode).hasMatch());
-        EXPECT_EQ(codes.connectcode.size(), 32);
-        EXPECT_EQ(codes.viewstr.size(), 8);
-        EXPECT_EQ(codes.checkcode.size(), 5);
+// Known answers worked out by a separate program from the agreed derivation, so a
+// misreading shared by the client and the emulator cannot pass.
+TEST(SessionCodes, MatchKnownAnswers) {
+    const SessionSalts demoSalts{QStringLiteral("qvxa"), QStringLiteral("mrlkp"),
+                                 QStringLiteral("tobnesw"), QStringLiteral("hyzcdui"),
+                                 QStringLiteral("482")};
+    const struct {
+        QString user;
+        QString password;
+        const SessionSalts& salts;
+        const char* connectcode;
+        const char* viewstr;
+        const char* checkcode;
+    } cases[] = {
+        {QStringLiteral("alice01"), QStringLiteral("secret"), kSalts,
+         "92f91f2b4ba5aafbc4073eb11c10579c", "79147c22", "15666"},
+        {QStringLiteral("demo"), QStringLiteral("demo1234"), demoSalts,
+         "e5cdc6f37c3fd16211db2fc97341a196", "f5791f0d", "862ea"},
+        {QStringLiteral("用户"), QStringLiteral("пароль"), kSalts,
+         "c2e480b9432d4402d1f6cab54fe3d3ad", "e8e7263e", "c659a"},
+        {QString(), QString(), kSalts, "21db685d804be976f40ea8274617fc23", "38ace244", "b71b7"},
+    };
+    for (const auto& c : cases) {
+        const SessionCodes codes = deriveSessionCodes(c.user, c.password, c.salts);
+        EXPECT_EQ(codes.connectcode, QLatin1String(c.connectcode)) << qPrintable(c.user);
+        EXPECT_EQ(codes.viewstr, QLatin1String(c.viewstr)) << qPrintable(c.user);
+        EXPECT_EQ(codes.checkcode, QLatin1String(c.checkcode)) << qPrintable(c.user);
+        // The emulator checks what the client sends with its own copy of the rule.
+        const vcemu::Salts salts{c.salts.salt1, c.salts.salt2, c.salts.salt3, c.salts.salt4,
+                                 c.salts.salt5};
+        EXPECT_EQ(vcemu::expectedConnectCode(c.user, c.password, salts),
+                  QLatin1String(c.connectcode));
+        EXPECT_EQ(vcemu::expectedViewStr(c.user, c.password), QLatin1String(c.viewstr));
+        EXPECT_EQ(vcemu::expectedCheckCode(c.user), QLatin1String(c.checkcode));
     }
 }
 

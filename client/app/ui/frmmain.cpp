@@ -1,6 +1,6 @@
 #include "client/app/ui/frmmain.h"
 
-#include "client/app/clientcontext.h"
+#include "client/app/clientassembly.h"
 #include "client/app/ui/makewidget.h"
 #include "client/app/ui/messagebox.h"
 #include "client/app/ui/skin.h"
@@ -107,24 +107,16 @@ bool webAddress(const QUrl& url) {
 
 } // namespace
 
-Tfrmmain::Tfrmmain(ClientContext& ctx, QWidget* parent)
-    : QMainWindow(parent),
-      domaincheckthread([&ctx] { domaincheckthreadExecute(ctx.config, ctx.mysession); }),
-      m_ctx(ctx), m_lineLogic(std::make_unique<LineLogic>(LineLogicDeps{
-                      ctx.app, ctx.mysession, *ctx.platform->registry, ctx.linecatalog,
-                      ctx.routing->routeinfo(), *ctx.platform->icmp, m_timers.Timer1})),
-      m_reminder(ctx.mysession, ctx.config.version, m_timers.vercheck, *this),
-      m_life({ctx.config, ctx.mysession, ctx.app, *ctx.platform->registry, *ctx.platform->shell,
-              *ctx.platform->browser, m_timers, QCoreApplication::applicationFilePath()},
-             *this) {
+Tfrmmain::Tfrmmain(ClientAssembly& assembly, QWidget* parent)
+    : QMainWindow(parent), m_client(assembly) {
     setObjectName(QStringLiteral("frmmain"));
-    setWindowTitle(ctx.app.title);
+    setWindowTitle(assembly.app().title);
     setStyleSheet(skinStyleSheet());
     buildClientArea();
     buildMenus();
     buildTray();
-    attachLines();
-    attachTunnel();
+    assembly.attachViews(*this, *this);
+    m_openers.settings = [this] { openSettingsWindow(true); };
     connectHandlers();
     setWindowIcon(trayIcon());
     adjustSize();
@@ -138,11 +130,12 @@ Tfrmmain::Tfrmmain(ClientContext& ctx, QWidget* parent)
 }
 
 Tfrmmain::~Tfrmmain() {
-    m_ctx.tunnelClientAddress = nullptr;
-    // The tunnel works on the lines; both go before the panel, their view.
-    m_switcher.reset();
-    m_tunnel.reset();
+    // The panel is the lines' view; it detaches itself as it goes.
     delete linepanel;
+}
+
+MainLifecycle& Tfrmmain::lifecycle() {
+    return m_client.lifecycle();
 }
 
 void Tfrmmain::buildClientArea() {
@@ -157,7 +150,8 @@ void Tfrmmain::buildClientArea() {
     usertimelabel = make<QLabel>(c, "usertimelabel", {6, 26, 100, 16});
     userrzlabel = make<QLabel>(c, "userrzlabel", {6, 46, 100, 16});
     userrzlabel->installEventFilter(this);
-    versioninfolabel = make<QLabel>(c, "versioninfolabel", {6, 66, 102, 32}, m_ctx.config.version);
+    versioninfolabel =
+        make<QLabel>(c, "versioninfolabel", {6, 66, 102, 32}, m_client.config().version);
     versioninfolabel->setWordWrap(true);
     buybtn = make<QPushButton>(c, "buybtn", {6, 108, 98, 26}, QStringLiteral("充值续费"));
     userinfobtn = make<QPushButton>(c, "userinfobtn", {6, 140, 98, 26}, QStringLiteral("我的信息"));
@@ -181,7 +175,7 @@ void Tfrmmain::buildClientArea() {
     // Step 2: areas and lines.
     sPanel2 = stepPanel(c, "sPanel2", {464, 0, 330, 25}, &numlabel2, "numlabel2",
                         QStringLiteral("②"), &txtlabel2, "txtlabel2", QStringLiteral("选择节点"));
-    linepanel = new LinePanel(*m_lineLogic, m_ctx.app, c);
+    linepanel = new LinePanel(m_client.lineLogic(), m_client.app(), c);
     flushline = linepanel->flushline;
     aichose = linepanel->aichose;
     btn_speed = linepanel->btn_speed;
@@ -287,56 +281,8 @@ void Tfrmmain::buildClientArea() {
     routetype->addItem(QStringLiteral("全部游戏"));
 }
 
-void Tfrmmain::attachLines() {
-    LineCatalog& lines = m_lineLogic->lines();
-    LineProbes& probes = m_lineLogic->probes();
-    SpeedTest& speed = m_lineLogic->speedTest();
-    MainHooks& h = m_life.hooks();
-    h.restoreselection = [&lines] { return lines.restoreselection(); };
-    h.selectFirstArea = [&lines] { lines.selectFirstArea(); };
-    h.areaClick = [&lines] { lines.clickzz(); };
-    h.focusline = [&lines](const QString& name) { focusline(lines.vt1(), name); };
-    h.probeCurrentLine = [&probes] { probes.pingthreadoneExecute(); };
-    h.flushline = [&lines] { lines.flushlineClick(); };
-    h.speedTestSelected = [&speed] { speed.cesuClick(); };
-}
-
-void Tfrmmain::attachTunnel() {
-    m_tunnel = std::make_unique<TunnelLogic>(
-        TunnelDeps{m_ctx.config, m_ctx.app, m_ctx.mysession, m_ctx.prefs, *m_ctx.routing,
-                   *m_ctx.dns, m_lineLogic->lines(), m_lineLogic->probes(), *m_ctx.platform->ras,
-                   *m_ctx.platform->registry, m_timers, *this, *this});
-    m_ctx.tunnelClientAddress = [this] { return m_tunnel->monitor().clientAddress(); };
-    Platform& p = *m_ctx.platform;
-    m_l2tp =
-        std::make_unique<L2tpPreparation>(*p.registry, *p.services, *p.processes, *this, m_ctx.app);
-    m_switcher = std::make_unique<LineSwitcher>(*m_tunnel, *p.browser, *p.hotKey);
-
-    TunnelLogic* t = m_tunnel.get();
-    LineSwitcher* sw = m_switcher.get();
-    L2tpPreparation* l2tp = m_l2tp.get();
-    t->deps().preparel2tp = [l2tp] { l2tp->preparel2tp(); };
-    t->deps().autochangelineTimer = [sw] { sw->autochangelineTimer(); };
-    MainHooks& h = m_life.hooks();
-    h.connect = [t] { t->connect().btn_connClick(); };
-    h.disconnect = [t] { t->disconnector().btn_disconnClick(); };
-    h.hangupdial = [t] { t->disconnector().hangupdial(); };
-    h.forceL2tp = [l2tp] { l2tp->L2TPQ1Click(); };
-    h.onechangeline = [sw] { sw->onechangelineClick(); };
-    h.releasehotkey = [sw] { sw->releasehotkey(); };
-    m_openers.settings = [this] { openSettingsWindow(true); };
-    h.dnsChoice = [this](const QString& index, const QString& servers) {
-        m_ctx.prefs.dnsindex = index;
-        m_ctx.dns->setVpndns(servers);
-    };
-}
-
 void Tfrmmain::openSettingsWindow(bool shown) {
-    LineSwitcher* sw = m_switcher.get();
-    TForm7 form(SettingsDeps{m_ctx.app, m_ctx.mysession, *m_ctx.platform->registry, *m_ctx.dns,
-                             m_ctx.prefs, [sw](const QString& key) { sw->SetHotKeyClick(key); },
-                             [sw] { sw->releasehotkey(); }},
-                shown ? this : nullptr);
+    TForm7 form(m_client.settingsDeps(), shown ? this : nullptr);
     if (shown)
         form.exec();
 }
@@ -400,22 +346,8 @@ void Tfrmmain::buildTray() {
 }
 
 void Tfrmmain::connectHandlers() {
-    MainLifecycle* life = &m_life;
-    connect(&m_timers.mainshow, &QTimer::timeout, this, [life] { life->mainshowTimer(); });
-    connect(&m_timers.webtime, &QTimer::timeout, this, [life] { life->webtimeTimer(); });
-    connect(&m_timers.vercheck, &QTimer::timeout, this, [this] { m_reminder.vercheckTimer(); });
-    DialMonitor* monitor = &m_tunnel->monitor();
-    connect(&m_timers.dialupstatus, &QTimer::timeout, this,
-            [monitor] { monitor->dialupstatusTimer(); });
-    connect(&m_timers.dialupcheck, &QTimer::timeout, this,
-            [monitor] { monitor->dialupcheckTimer(); });
-    connect(&m_timers.Timer2, &QTimer::timeout, this, [monitor] { monitor->Timer2Timer(); });
-    connect(&m_timers.rast12, &QTimer::timeout, this, [monitor] { monitor->rast12Timer(); });
-    LineSwitcher* sw = m_switcher.get();
-    connect(&m_timers.autodialstatus, &QTimer::timeout, this, [sw] { sw->autodialstatusTimer(); });
-    connect(&m_timers.autochangeline, &QTimer::timeout, this, [sw] { sw->autochangelineTimer(); });
-    connect(&m_timers.onechangetime, &QTimer::timeout, this, [sw] { sw->onechangetimeTimer(); });
-    ConnectProcedure* procedure = &m_tunnel->connect();
+    MainLifecycle* life = &m_client.lifecycle();
+    ConnectProcedure* procedure = &m_client.tunnel().connect();
     connect(btn_conn, &QPushButton::clicked, this, [life] { life->N5Click(); });
     connect(btn_disconn, &QPushButton::clicked, this, [life] { life->N6Click(); });
     connect(btn_conn2, &QPushButton::clicked, this, [procedure] { procedure->btn_conn2Click(); });
@@ -426,8 +358,8 @@ void Tfrmmain::connectHandlers() {
     for (int i = 0; i < 4; ++i)
         connect(side[i], &QPushButton::clicked, this, [life, i] { life->leftbtnClick(i + 1); });
 
-    const auto bind = [this](QAction* a, void (MainLifecycle::*handler)()) {
-        connect(a, &QAction::triggered, this, [this, handler] { (m_life.*handler)(); });
+    const auto bind = [this, life](QAction* a, void (MainLifecycle::*handler)()) {
+        connect(a, &QAction::triggered, this, [life, handler] { (life->*handler)(); });
     };
     bind(N11, &MainLifecycle::N11Click);
     bind(N3, &MainLifecycle::N3Click);
@@ -462,7 +394,7 @@ void Tfrmmain::connectHandlers() {
 }
 
 bool Tfrmmain::FormCreate() {
-    setWindowTitle(m_ctx.app.title);
+    setWindowTitle(m_client.app().title);
     {
         Tfrmlogin::Links links;
         links.applyToMain = [this](const LanguageChoice& choice) { applyLanguage(choice); };
@@ -477,19 +409,19 @@ bool Tfrmmain::FormCreate() {
                 m_openers.userPrivacy();
         };
         // Not a child of this window: its controls share names with ours.
-        Tfrmlogin login(m_ctx, m_reminder, domaincheckthread, std::move(links));
+        Tfrmlogin login(m_client.loginDeps(), m_client.domaincheckthread(), std::move(links));
         if (onLoginCreated)
             onLoginCreated(login);
         login.exec();
     }
-    if (!m_ctx.app.loginok) {
+    if (!m_client.app().loginok) {
         close();
         return false;
     }
     RzTrayIcon1->setToolTip(windowTitle());
     RzTrayIcon1->show();
-    applyPostLogin(
-        postLoginDisplay(m_ctx.mysession.snapshot(), m_ctx.config.version, m_ctx.app.langindex));
+    applyPostLogin(postLoginDisplay(m_client.mysession().snapshot(), m_client.config().version,
+                                    m_client.app().langindex));
     return true;
 }
 
@@ -547,16 +479,16 @@ void Tfrmmain::showEvent(QShowEvent* event) {
     QMainWindow::showEvent(event);
     if (event->spontaneous())
         return;
-    m_life.FormShow();
+    m_client.lifecycle().FormShow();
     emit shown();
 }
 
 void Tfrmmain::closeEvent(QCloseEvent* event) {
-    if (!m_life.FormCloseQuery()) {
+    if (!m_client.lifecycle().FormCloseQuery()) {
         event->ignore();
         return;
     }
-    m_life.FormClose();
+    m_client.lifecycle().FormClose();
     event->accept();
 }
 
@@ -574,7 +506,9 @@ void Tfrmmain::changeEvent(QEvent* event) {
 
 void Tfrmmain::keyPressEvent(QKeyEvent* event) {
     if (event->key() == Qt::Key_Return || event->key() == Qt::Key_Enter) {
-        m_life.FormKeyPress(13);
+        // A held key starts nothing more than one press does.
+        if (!event->isAutoRepeat())
+            m_client.lifecycle().FormKeyPress(13);
         return;
     }
     QMainWindow::keyPressEvent(event);
@@ -587,15 +521,15 @@ bool Tfrmmain::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QString Tfrmmain::ipAddrText() const {
-    return m_lineLogic->lines().IPAddrTxt().text();
+    return m_client.lineLogic().lines().IPAddrTxt().text();
 }
 
 int Tfrmmain::areaItemIndex() const {
-    return m_lineLogic->lines().AreaTxt2().index();
+    return m_client.lineLogic().lines().AreaTxt2().index();
 }
 
 int Tfrmmain::lineItemIndex() const {
-    return m_lineLogic->lines().IPAddrTxt().index();
+    return m_client.lineLogic().lines().IPAddrTxt().index();
 }
 
 QString Tfrmmain::gamefilepathText() const {
@@ -663,6 +597,10 @@ void Tfrmmain::closeWindow() {
     close();
 }
 
+bool Tfrmmain::connectOffered() const {
+    return !btn_conn->isHidden() && btn_conn->isEnabled();
+}
+
 void Tfrmmain::disableTray() {
     RzTrayIcon1->hide();
 }
@@ -693,7 +631,7 @@ void Tfrmmain::endProcess(int code) {
 
 MsgResult Tfrmmain::messageBox(const QString& text, MsgIcon icon, MsgButtons buttons,
                                const QString& caption) {
-    return showMessageBox(this, m_ctx.app.title, text, icon, buttons, caption);
+    return showMessageBox(this, m_client.app().title, text, icon, buttons, caption);
 }
 
 void Tfrmmain::balloon(const QString& title, const QString& text, int seconds) {

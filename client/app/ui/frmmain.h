@@ -1,12 +1,9 @@
 #pragma once
 
 #include "client/app/mainlifecycle.h"
-#include "client/app/maintimers.h"
-#include "client/app/workerthread.h"
 #include "client/login/languages.h"
 #include "client/service/login.h"
 #include "client/tunnel/tunnelview.h"
-#include "client/update/versioncheck.h"
 
 #include <QMainWindow>
 #include <QSystemTrayIcon>
@@ -29,14 +26,14 @@ class QWebEngineView;
 namespace vc {
 
 class AreaBarWidget;
-struct ClientContext;
+class ClientAssembly;
 class LineListView;
 class LineLogic;
 class LinePanel;
-class L2tpPreparation;
 class LineSwitcher;
 class Tfrmlogin;
 class TunnelLogic;
+class VersionReminder;
 
 // The main window: owns every control, timer, menu and the tray icon; its
 // handlers forward to the logic.
@@ -56,21 +53,18 @@ public:
         std::function<void()> reckonLog;      // reckonlogbtn
     };
 
-    explicit Tfrmmain(ClientContext& ctx, QWidget* parent = nullptr);
+    // Attaches itself to `assembly` as the main and tunnel view.
+    explicit Tfrmmain(ClientAssembly& assembly, QWidget* parent = nullptr);
     ~Tfrmmain() override;
 
     // Shows the login modally. False when the login did not succeed: the window
     // has then been closed, which ends the process.
     bool FormCreate();
 
-    MainLifecycle& lifecycle() { return m_life; }
-    MainTimers& timers() { return m_timers; }
-    LineLogic& lineLogic() { return *m_lineLogic; }
-    TunnelLogic& tunnel() { return *m_tunnel; }
-    LineSwitcher& switcher() { return *m_switcher; }
+    ClientAssembly& assembly() { return m_client; }
+    MainLifecycle& lifecycle();
     // The settings' start-up load: runtime preferences and the hot key.
     void loadSettings();
-    VersionReminder& reminder() { return m_reminder; }
     Openers& openers() { return m_openers; }
     // How the process ends; tests put a recorder here.
     std::function<void(int)> onEndProcess;
@@ -81,8 +75,6 @@ public:
     void applyPostLogin(const PostLoginDisplay& display);
     // Creates web1 and web2 when they do not exist yet.
     void ensureWebViews();
-
-    WorkerThread domaincheckthread;
 
     // Client area.
     QWidget* client;
@@ -214,6 +206,7 @@ public:
     void minimizeToTray() override;
     void restoreFromTray() override;
     void closeWindow() override;
+    bool connectOffered() const override;
     void disableTray() override;
     void copyToClipboard(const QString& text) override;
     void openRegistration() override;
@@ -254,8 +247,6 @@ protected:
 
 private:
     void buildClientArea();
-    void attachLines();
-    void attachTunnel();
     void openSettingsWindow(bool shown);
     QWidget* controlNamed(const QString& name) const;
     void buildMenus();
@@ -264,15 +255,7 @@ private:
     void userrzlabelClick();
     void RzTrayIcon1Activated(QSystemTrayIcon::ActivationReason reason);
 
-    ClientContext& m_ctx;
-    MainTimers m_timers;
-    // Outlives the panel: the destructor removes the panel first.
-    std::unique_ptr<LineLogic> m_lineLogic;
-    std::unique_ptr<TunnelLogic> m_tunnel;
-    std::unique_ptr<L2tpPreparation> m_l2tp;
-    std::unique_ptr<LineSwitcher> m_switcher;
-    VersionReminder m_reminder;
-    MainLifecycle m_life;
+    ClientAssembly& m_client;
     Openers m_openers;
     bool m_userrzClickable = false;
 };

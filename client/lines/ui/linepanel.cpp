@@ -15,6 +15,7 @@
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
@@ -87,8 +88,9 @@ LinePanel::LinePanel(LineLogic& logic, AppState& app, QWidget* parent)
     connect(flushline, &QPushButton::clicked, this, [&lines] { lines.flushlineClick(); });
     connect(btn_speed, &QPushButton::clicked, this, [&probes] { probes.btn_speedClick(); });
     connect(linenamesearch, &QPushButton::clicked, this, [&lines] { lines.linenamesearchClick(); });
-    connect(linenametxt, &QLineEdit::returnPressed, this,
-            [&lines] { lines.linenametxtKeyPress(13); });
+    // Enter in the search box searches; the event filter keeps it from the window,
+    // where it would start a connect.
+    linenametxt->installEventFilter(this);
     connect(sb, &AreaBarWidget::areaClicked, this, [&lines](int i) { lines.areaitemClick(i); });
     connect(vt1, &QAbstractItemView::clicked, this, [&lines] { lines.vt1Click(); });
     connect(vt1, &QAbstractItemView::doubleClicked, this, [&lines] { lines.vt1DblClick(); });
@@ -104,6 +106,18 @@ LinePanel::LinePanel(LineLogic& logic, AppState& app, QWidget* parent)
     connect(Form1->Button1, &QPushButton::clicked, this, [&speed] { speed.Button1Click(); });
 
     logic.setView(this);
+}
+
+bool LinePanel::eventFilter(QObject* watched, QEvent* event) {
+    if (watched == linenametxt && event->type() == QEvent::KeyPress) {
+        const auto* key = static_cast<QKeyEvent*>(event);
+        if (key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter) {
+            if (!key->isAutoRepeat())
+                m_logic.lines().linenametxtKeyPress(13);
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 LinePanel::~LinePanel() {

@@ -72,6 +72,9 @@ signals:
     // Enter in the list, or "启用连接": the connect button's procedure.
     void connectRequested();
 
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     LineLogic& m_logic;
     AppState& m_app;

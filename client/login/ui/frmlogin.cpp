@@ -1,6 +1,5 @@
 #include "client/login/ui/frmlogin.h"
 
-#include "client/app/clientcontext.h"
 #include "client/app/ui/makewidget.h"
 #include "client/app/ui/messagebox.h"
 #include "client/app/ui/skin.h"
@@ -34,12 +33,10 @@ const QColor kStatusRed{0xE0, 0x30, 0x30};
 
 } // namespace
 
-Tfrmlogin::Tfrmlogin(ClientContext& ctx, VersionReminder& reminder, WorkerThread& domaincheckthread,
-                     Links links, QWidget* parent)
+Tfrmlogin::Tfrmlogin(LoginDeps deps, WorkerThread& domaincheckthread, Links links, QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint),
-      m_ctx(ctx), m_reminder(reminder), m_domaincheck(domaincheckthread),
-      m_links(std::move(links)) {
+      m_deps(std::move(deps)), m_domaincheck(domaincheckthread), m_links(std::move(links)) {
     setObjectName(QStringLiteral("frmlogin"));
     buildControls();
     FormCreate();
@@ -125,12 +122,11 @@ void Tfrmlogin::buildControls() {
 
 void Tfrmlogin::FormCreate() {
     QCoreApplication::processEvents();
-    setWindowTitle(m_ctx.app.title);
+    setWindowTitle(m_deps.app.title);
     for (QLabel* link : {userservice, userprivacy})
         paintWidget(link, Qt::yellow);
     try {
-        const RememberedValues saved =
-            RememberedStore(*m_ctx.platform->registry, *m_ctx.secrets).read();
+        const RememberedValues saved = RememberedStore(m_deps.registry, m_deps.secrets).read();
         chkpass->setChecked(saved.savepassword);
         if (saved.savepassword) {
             edt_user->setText(saved.username);
@@ -172,9 +168,9 @@ void Tfrmlogin::showBanner() {
         wb1->show();
     }
     HostValues hosts;
-    hosts.webdomainname = m_ctx.mysession.value(&SessionFields::webdomainname);
+    hosts.webdomainname = m_deps.mysession.value(&SessionFields::webdomainname);
     if (hosts.webdomainname.isEmpty())
-        hosts.webdomainname = seedHostValue(m_ctx.config);
+        hosts.webdomainname = seedHostValue(m_deps.config);
     m_bannerAddress = fillPlaceholders(kTopPage, hosts);
     wb1->setUrl(QUrl(m_bannerAddress));
     emit bannerNavigated(m_bannerAddress);
@@ -182,7 +178,7 @@ void Tfrmlogin::showBanner() {
 
 void Tfrmlogin::waitForWebHost(int attemptsLeft) {
     // The domain check fills the host; messages keep running between the waits.
-    if (attemptsLeft > 0 && m_ctx.mysession.value(&SessionFields::webdomainname).isEmpty()) {
+    if (attemptsLeft > 0 && m_deps.mysession.value(&SessionFields::webdomainname).isEmpty()) {
         QTimer::singleShot(kHostWaitMs, this,
                            [this, attemptsLeft] { waitForWebHost(attemptsLeft - 1); });
         return;
@@ -197,7 +193,7 @@ void Tfrmlogin::done(int result) {
 
 void Tfrmlogin::FormClose() {
     try {
-        RememberedStore(*m_ctx.platform->registry, *m_ctx.secrets)
+        RememberedStore(m_deps.registry, m_deps.secrets)
             .saveAtClose(chkpass->isChecked(), myagree->isChecked());
     } catch (...) {
         // Nothing to tell: the values are only not remembered.
@@ -208,8 +204,8 @@ void Tfrmlogin::langChange() {
     if (lang->currentIndex() < 0)
         return;
     const LanguageChoice choice = languageFor(lang->currentIndex());
-    m_ctx.app.langindex = choice.langindex;
-    m_ctx.app.title = choice.title;
+    m_deps.app.langindex = choice.langindex;
+    m_deps.app.title = choice.title;
     applyLanguageTexts(this, QStringLiteral("login"), choice.texts);
     setWindowTitle(choice.title);
     if (m_links.applyToMain)
@@ -221,11 +217,7 @@ void Tfrmlogin::btn_loginClick() {
     if (m_loginRunning || m_closed)
         return;
     m_loginRunning = true;
-    LoginDeps deps{
-        m_ctx.config,           m_ctx.mysession, m_ctx.app,         *m_ctx.platform->registry,
-        *m_ctx.platform->shell, *m_ctx.secrets,  m_ctx.linecatalog, m_reminder,
-        m_ctx.updaterPath};
-    LoginProcedure(std::move(deps), *this).btn_loginClick();
+    LoginProcedure(m_deps, *this).btn_loginClick();
     m_loginRunning = false;
 }
 
@@ -327,13 +319,13 @@ void Tfrmlogin::repaintNow() {
 }
 
 void Tfrmlogin::showUpdateWindow() {
-    TForm6 form(m_ctx.mysession, *m_ctx.platform->shell, m_ctx.config.version, this);
+    TForm6 form(m_deps.mysession, m_deps.shell, m_deps.config.version, this);
     form.exec();
 }
 
 void Tfrmlogin::closeLogin() {
     m_closed = true;
-    done(m_ctx.app.loginok ? QDialog::Accepted : QDialog::Rejected);
+    done(m_deps.app.loginok ? QDialog::Accepted : QDialog::Rejected);
 }
 
 void Tfrmlogin::quitApplication() {
@@ -343,7 +335,7 @@ void Tfrmlogin::quitApplication() {
 
 MsgResult Tfrmlogin::messageBox(const QString& text, MsgIcon icon, MsgButtons buttons,
                                 const QString& caption) {
-    return showMessageBox(this, m_ctx.app.title, text, icon, buttons, caption);
+    return showMessageBox(this, m_deps.app.title, text, icon, buttons, caption);
 }
 
 void Tfrmlogin::balloon(const QString& title, const QString& text, int seconds) {

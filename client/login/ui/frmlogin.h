@@ -17,7 +17,6 @@ class QWebEngineView;
 
 namespace vc {
 
-struct ClientContext;
 class VersionReminder;
 class WorkerThread;
 
@@ -37,8 +36,8 @@ public:
         std::function<void()> openUserPrivacy;
     };
 
-    Tfrmlogin(ClientContext& ctx, VersionReminder& reminder, WorkerThread& domaincheckthread,
-              Links links, QWidget* parent = nullptr);
+    Tfrmlogin(LoginDeps deps, WorkerThread& domaincheckthread, Links links,
+              QWidget* parent = nullptr);
     ~Tfrmlogin() override;
 
     QLabel* banner; // the placeholder shown until wb1 exists
@@ -115,8 +114,7 @@ private:
     void showBanner();
     void waitForWebHost(int attemptsLeft);
 
-    ClientContext& m_ctx;
-    VersionReminder& m_reminder;
+    LoginDeps m_deps;
     WorkerThread& m_domaincheck;
     Links m_links;
     bool m_agreeWasChecked = false;

@@ -1,0 +1,172 @@
+#include "client/app/clientassembly.h"
+
+#include "client/app/mainlifecycle.h"
+#include "client/app/updaterlookup.h"
+#include "client/common/secretbox.h"
+#include "client/lines/linelogic.h"
+#include "client/routing/dnsmanager.h"
+#include "client/routing/routemanager.h"
+#include "client/tunnel/emulatorlink.h"
+#include "client/tunnel/l2tpprep.h"
+#include "client/tunnel/lineswitcher.h"
+#include "client/tunnel/tunnellogic.h"
+#include "client/update/versioncheck.h"
+
+#include <QDir>
+
+namespace vc {
+
+namespace {
+
+QString withSeparator(const QString& dir) {
+    if (dir.isEmpty())
+        return dir;
+    const QString absolute = QDir(dir).absolutePath();
+    return absolute.endsWith(QLatin1Char('/')) ? absolute : absolute + QLatin1Char('/');
+}
+
+} // namespace
+
+ClientAssembly::ClientAssembly(ClientSetup setup)
+    : m_config(std::move(setup.config)), m_platform(std::move(setup.platform)),
+      m_seams(std::move(setup.seams)), m_programFile(std::move(setup.programFile)),
+      m_domaincheckthread([this] { domaincheckthreadExecute(m_config, m_mysession); }) {
+    if (!m_platform)
+        m_platform = makePlatform(m_config);
+    m_app.programdir = withSeparator(setup.programDir);
+    m_secrets = std::make_unique<SecretBox>(storeRootFor(m_config));
+
+    // The tunnel's client address comes with the dial; none before the tunnel exists.
+    const auto tunnelAddress = [this] {
+        return m_tunnel ? m_tunnel->monitor().clientAddress() : QString();
+    };
+    m_dns = std::make_unique<DnsManager>(*m_platform->registry, *m_platform->routes, m_app,
+                                         tunnelAddress);
+    m_routing =
+        std::make_unique<RouteManager>(*m_platform->routes, *m_dns, m_mysession, tunnelAddress);
+    m_lineLogic = std::make_unique<LineLogic>(LineLogicDeps{m_app,
+                                                            m_mysession,
+                                                            *m_platform->registry,
+                                                            m_linecatalog,
+                                                            m_routing->routeinfo(),
+                                                            *m_platform->icmp,
+                                                            m_timers.Timer1,
+                                                            {},
+                                                            m_seams.echoEngine});
+
+    // The simulated dial-up service asks the emulator's tunnel servers only where the
+    // configuration names them; otherwise it answers dials itself.
+    if (m_platform->machine && !m_config.tunnels.host.isEmpty())
+        m_emulatorLink = std::make_unique<EmulatorLink>(m_platform->machine, m_config.tunnels);
+}
+
+ClientAssembly::~ClientAssembly() {
+    // The switcher and the tunnel work on the lines and the views; they go first.
+    m_lifecycle.reset();
+    m_switcher.reset();
+    m_l2tp.reset();
+    m_tunnel.reset();
+    m_lineLogic->setView(nullptr);
+}
+
+void ClientAssembly::attachViews(MainView& main, TunnelView& tunnel) {
+    if (viewsAttached())
+        return;
+    Platform& p = *m_platform;
+    m_reminder =
+        std::make_unique<VersionReminder>(m_mysession, m_config.version, m_timers.vercheck, main);
+    m_tunnel = std::make_unique<TunnelLogic>(
+        TunnelDeps{m_config, m_app, m_mysession, m_prefs, *m_routing, *m_dns, m_lineLogic->lines(),
+                   m_lineLogic->probes(), *p.ras, *p.registry, m_timers, tunnel, main,
+                   m_seams.delay, m_seams.sleep, m_seams.now, m_seams.post});
+    m_l2tp = std::make_unique<L2tpPreparation>(*p.registry, *p.services, *p.processes, main, m_app,
+                                               m_seams.delay);
+    m_switcher = std::make_unique<LineSwitcher>(*m_tunnel, *p.browser, *p.hotKey);
+    m_lifecycle =
+        std::make_unique<MainLifecycle>(MainDeps{m_config, m_mysession, m_app, *p.registry,
+                                                 *p.shell, *p.browser, m_timers, m_programFile},
+                                        main);
+    wireHooks();
+    wireTimers();
+}
+
+void ClientAssembly::wireHooks() {
+    TunnelLogic* t = m_tunnel.get();
+    LineSwitcher* sw = m_switcher.get();
+    L2tpPreparation* l2tp = m_l2tp.get();
+    t->deps().preparel2tp = [l2tp] { l2tp->preparel2tp(); };
+    t->deps().autochangelineTimer = [sw] { sw->autochangelineTimer(); };
+
+    LineCatalog& lines = m_lineLogic->lines();
+    LineProbes& probes = m_lineLogic->probes();
+    SpeedTest& speed = m_lineLogic->speedTest();
+    RouteManager& routing = *m_routing;
+    DnsManager& dns = *m_dns;
+    MainHooks& h = m_lifecycle->hooks();
+    h.restoreselection = [&lines] { return lines.restoreselection(); };
+    h.selectFirstArea = [&lines] { lines.selectFirstArea(); };
+    h.areaClick = [&lines] { lines.clickzz(); };
+    h.focusline = [&lines](const QString& name) { focusline(lines.vt1(), name); };
+    h.probeCurrentLine = [&probes] { probes.pingthreadoneExecute(); };
+    h.flushline = [&lines] { lines.flushlineClick(); };
+    h.speedTestSelected = [&speed] { speed.cesuClick(); };
+    h.startupDnsRead = [&dns] { dns.startupRead(); };
+    h.dnsChoice = [this, &dns](const QString& index, const QString& servers) {
+        m_prefs.dnsindex = index;
+        dns.setVpndns(servers);
+    };
+    h.closeCleanup = [&routing] { routing.closeCleanup(); };
+    h.connect = [t] { t->connect().btn_connClick(); };
+    h.disconnect = [t] { t->disconnector().btn_disconnClick(); };
+    h.hangupdial = [t] { t->disconnector().hangupdial(); };
+    h.forceL2tp = [l2tp] { l2tp->L2TPQ1Click(); };
+    h.onechangeline = [sw] { sw->onechangelineClick(); };
+    h.releasehotkey = [sw] { sw->releasehotkey(); };
+}
+
+void ClientAssembly::wireTimers() {
+    MainLifecycle* life = m_lifecycle.get();
+    MainTimers& tm = m_timers;
+    const auto on = [](QTimer& timer, std::function<void()> handler) {
+        QObject::connect(&timer, &QTimer::timeout, std::move(handler));
+    };
+    on(tm.mainshow, [life] { life->mainshowTimer(); });
+    on(tm.webtime, [life] { life->webtimeTimer(); });
+    VersionReminder* reminder = m_reminder.get();
+    on(tm.vercheck, [reminder] { reminder->vercheckTimer(); });
+    DialMonitor* monitor = &m_tunnel->monitor();
+    on(tm.dialupstatus, [monitor] { monitor->dialupstatusTimer(); });
+    on(tm.dialupcheck, [monitor] { monitor->dialupcheckTimer(); });
+    on(tm.Timer2, [monitor] { monitor->Timer2Timer(); });
+    on(tm.rast12, [monitor] { monitor->rast12Timer(); });
+    LineSwitcher* sw = m_switcher.get();
+    on(tm.autodialstatus, [sw] { sw->autodialstatusTimer(); });
+    on(tm.autochangeline, [sw] { sw->autochangelineTimer(); });
+    on(tm.onechangetime, [sw] { sw->onechangetimeTimer(); });
+}
+
+LoginDeps ClientAssembly::loginDeps() {
+    const QString programDir = m_app.programdir;
+    return LoginDeps{m_config,
+                     m_mysession,
+                     m_app,
+                     *m_platform->registry,
+                     *m_platform->shell,
+                     *m_secrets,
+                     m_linecatalog,
+                     *m_reminder,
+                     [programDir] { return findUpdater(QDir::currentPath(), programDir); }};
+}
+
+SettingsDeps ClientAssembly::settingsDeps() {
+    LineSwitcher* sw = m_switcher.get();
+    return SettingsDeps{m_app,
+                        m_mysession,
+                        *m_platform->registry,
+                        *m_dns,
+                        m_prefs,
+                        [sw](const QString& key) { sw->SetHotKeyClick(key); },
+                        [sw] { sw->releasehotkey(); }};
+}
+
+} // namespace vc

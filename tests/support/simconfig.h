@@ -1,0 +1,19 @@
+#pragma once
+
+#include "client/common/deployconfig.h"
+
+namespace vctest {
+
+// A configuration whose every seam is simulated (registry, shell, browser data in
+// memory); the key of the protected password lives under `storeRoot`.
+inline vc::DeployConfig simConfig(const QString& storeRoot) {
+    vc::DeployConfig config;
+    for (QString* backend : {&config.registryBackend, &config.routeBackend, &config.rasBackend,
+                             &config.icmpBackend, &config.serviceBackend, &config.hotkeyBackend,
+                             &config.shellBackend, &config.browserBackend})
+        *backend = QStringLiteral("sim");
+    config.storeRoot = storeRoot;
+    return config;
+}
+
+} // namespace vctest
