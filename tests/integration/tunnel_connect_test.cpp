@@ -460,6 +460,37 @@ TEST_F(TunnelConnect, AConnectUnderWayRefusesEverySecondStart) {
     tunnel.disconnector().btn_disconnClick();
 }
 
+TEST_F(TunnelConnect, ClosingWhileConnectedPutsTheMachineBack) {
+    // Where each route leads; the tunnel's own on-link rows go with its adapter.
+    const auto table = [this] {
+        QStringList rows;
+        for (const vc::RouteRow& r : routes.routes().value_or(std::vector<vc::RouteRow>{}))
+            if (r.proto == 3 || r.dest == 0)
+                rows << QStringLiteral("%1/%2 via %3 if %4")
+                            .arg(vc::numtoip(r.dest), vc::numtoip(r.mask), vc::numtoip(r.nextHop))
+                            .arg(r.ifIndex);
+        return rows;
+    };
+    const QString lan = vc::DnsManager::interfaceKey(QStringLiteral("sim-lan"));
+    const auto nameServer = [&] {
+        return registry.readValue(vc::Hive::LocalMachine, lan, QStringLiteral("NameServer"));
+    };
+    const auto routesBefore = table();
+    const auto dnsBefore = nameServer();
+    prefs.stoplocalcheck = QStringLiteral("2");
+    dns.setVpndns(QStringLiteral("8.8.8.8,8.8.4.4"));
+    connectUp(QStringLiteral("own"));
+    ASSERT_NE(table(), routesBefore);
+    ASSERT_NE(nameServer(), dnsBefore);
+
+    // The close the window runs once its prompt has been answered.
+    client->lifecycle().FormClose();
+    EXPECT_EQ(view.ended, 0);
+    EXPECT_EQ(table(), routesBefore);
+    EXPECT_EQ(nameServer(), dnsBefore);
+    EXPECT_TRUE(ras.connections().empty());
+}
+
 TEST_F(TunnelConnect, ModeButtonsNameTheMode) {
     tunnel.connect().rb_lp2pClick();
     EXPECT_EQ(view.protocollabel, QStringLiteral("Mode: L2TP"));
