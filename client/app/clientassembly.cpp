@@ -6,6 +6,7 @@
 #include "client/lines/linelogic.h"
 #include "client/routing/dnsmanager.h"
 #include "client/routing/routemanager.h"
+#include "client/tunnel/connectprocedure.h"
 #include "client/tunnel/emulatorlink.h"
 #include "client/tunnel/l2tpprep.h"
 #include "client/tunnel/lineswitcher.h"
@@ -33,6 +34,10 @@ ClientAssembly::ClientAssembly(ClientSetup setup)
       m_domaincheckthread([this] { domaincheckthreadExecute(m_config, m_mysession); }) {
     if (!m_platform)
         m_platform = makePlatform(m_config);
+    // The simulated dial-up service offers mode two wherever it is the dial-up
+    // backend: the key a Windows machine has for it is there.
+    if (m_platform->machine && m_config.rasBackend == QLatin1String("sim"))
+        m_platform->registry->createKey(Hive::LocalMachine, QString(ConnectProcedure::kRasManKey));
     m_app.programdir = withSeparator(setup.programDir);
     m_secrets = std::make_unique<SecretBox>(storeRootFor(m_config));
 

@@ -76,12 +76,22 @@ void ConnectProcedure::rb_lp2pClick() {
         langText(d.app.langindex, QStringLiteral("Mode: L2TP"), QStringLiteral("连接方式:模式二")));
 }
 
-void ConnectProcedure::btn_connClick() {
-    connect(Variant::Full);
+void ConnectProcedure::btn_connClick(Start start) {
+    connect(Variant::Full, start);
 }
 
 void ConnectProcedure::btn_conn2Click() {
-    connect(Variant::Switch);
+    connect(Variant::Switch, Start::Unattended);
+}
+
+void ConnectProcedure::tell(const QString& text) {
+    if (!m_unattended) {
+        d.messages.messageBox(text);
+        return;
+    }
+    // Nobody may be at the keyboard: a box would hold the redial or switch up.
+    redStatus(text);
+    d.messages.balloon(d.app.title, text, 10);
 }
 
 void ConnectProcedure::redStatus(const QString& text) {
@@ -91,16 +101,19 @@ void ConnectProcedure::redStatus(const QString& text) {
 bool ConnectProcedure::accountChecks(const SessionFields& a) {
     const auto box = [this](const QString& text) {
         if (!text.isEmpty())
-            d.messages.messageBox(text);
+            tell(text);
     };
+    // The account windows are modal too: only a user who started the connect gets them.
     if (a.realnamevalue == QLatin1String("1")) {
         box(a.noreal);
-        d.view.openRealName();
+        if (!m_unattended)
+            d.view.openRealName();
         return false;
     }
     if (a.expire == QLatin1String("1") || a.useup == QLatin1String("1")) {
         box(a.realnamevalue == QLatin1String("2") ? a.yesrealnotime : a.norealnotime);
-        d.view.openRecharge();
+        if (!m_unattended)
+            d.view.openRecharge();
         return false;
     }
     if (a.statusvalue == QLatin1String("2") && !a.statusprompt.isEmpty()) {
@@ -125,7 +138,7 @@ bool ConnectProcedure::chooseLine(bool full) {
     RouteInfo& info = d.routing.routeinfo();
     if (full && d.view.aichoseChecked()) {
         if (Preferences::on(d.prefs.shortcutkeycheck) || Preferences::on(d.prefs.aclcheck)) {
-            d.messages.messageBox(QStringLiteral("手工或自动换节点启用时，不能选择智能选线功能"));
+            tell(QStringLiteral("手工或自动换节点启用时，不能选择智能选线功能"));
             return false;
         }
         d.view.setStatuslabel(QStringLiteral("正在智能选择最优线路......请稍等"),
@@ -173,7 +186,7 @@ bool ConnectProcedure::checkL2tpSwitch() {
     const int lang = d.app.langindex;
     const QString key(kRasManKey);
     if (!d.registry.keyExists(Hive::LocalMachine, key)) {
-        d.messages.messageBox(langText(
+        tell(langText(
             lang, QStringLiteral("System error, does not support L2TP, will be linked with PPTP"),
             QStringLiteral("系统出错，不支持模式二，将以模式一连接")));
         return false;
@@ -189,7 +202,7 @@ bool ConnectProcedure::checkL2tpSwitch() {
             : joinedPieces(lang, {"1、此台电脑是第一次使用L2TP模式，点击确定后将自动进行必要的参数"
                                   "设置，请稍等10秒左右",
                                   "2、如果导致您的网络断线或无法成功连接，请重新启动电脑再试"});
-    d.messages.messageBox(message);
+    tell(message);
     d.view.setStatuslabel(
         langText(lang, QStringLiteral("Setting L2TP parameters, please wait for 10 seconds..."),
                  QStringLiteral("正在进行L2TP设置，请稍等10秒左右......")),
@@ -258,21 +271,21 @@ std::optional<TunnelCredentials> ConnectProcedure::credentials(const QString& au
         return std::nullopt;
     }
     if (settled.outcome == CredentialOutcome::NoUserName) {
-        d.messages.messageBox(
-            langText(lang,
-                     QStringLiteral("Unable to query the server line information, please try "
-                                    "connecting again or try again later."),
-                     QStringLiteral("无法向服务器查询线路信息，请重新尝试连接或稍后再试.")));
+        tell(langText(lang,
+                      QStringLiteral("Unable to query the server line information, please try "
+                                     "connecting again or try again later."),
+                      QStringLiteral("无法向服务器查询线路信息，请重新尝试连接或稍后再试.")));
         m_disconnector.btn_disconnClick();
         return std::nullopt;
     }
     return settled.credentials;
 }
 
-void ConnectProcedure::connect(Variant variant) {
+void ConnectProcedure::connect(Variant variant, Start start) {
     if (m_running)
         return;
     m_running = true;
+    m_unattended = start == Start::Unattended;
     const struct Done {
         bool& flag;
         ~Done() { flag = false; }
@@ -294,10 +307,10 @@ void ConnectProcedure::connect(Variant variant) {
     const QString value = d.lines.selectedLineValue();
     if (value.isEmpty()) {
         // The window stays locked; the disconnect button is the way back.
-        d.messages.messageBox(langText(lang,
-                                       QStringLiteral("Error occurred, please close the program "
-                                                      "to run"),
-                                       QStringLiteral("发生错误，请关闭程序再重新运行")));
+        tell(langText(lang,
+                      QStringLiteral("Error occurred, please close the program "
+                                     "to run"),
+                      QStringLiteral("发生错误，请关闭程序再重新运行")));
         return;
     }
     const TenFields fields = splitTen(value, QStringLiteral(","));
@@ -340,7 +353,7 @@ void ConnectProcedure::dial(bool full, DialMode mode, const TunnelCredentials& c
     options.nogame = d.routing.routeinfo().nogame();
     if (!d.ras.writeEntry(connectEntry(options)) ||
         !d.ras.setDialParams({s.dialentryname, credentials.userName, credentials.password})) {
-        d.messages.messageBox(troubleshootingText(lang));
+        tell(troubleshootingText(lang));
         m_disconnector.btn_disconnClick();
         return;
     }

@@ -27,14 +27,21 @@ public:
                      DialMonitor& monitor)
         : d(deps), s(session), m_disconnector(disconnector), m_monitor(monitor) {}
 
-    void btn_connClick();
+    // Who started a connect: a user at the window, or the redial, line change or hot
+    // key, which may run with nobody there to answer a box.
+    enum class Start { User, Unattended };
+
+    void btn_connClick(Start start = Start::User);
+    // Always unattended: the automatic change, the one-key switch and the hot key.
     void btn_conn2Click();
     void rb_pptpClick();
     void rb_lp2pClick();
 
 private:
     enum class Variant { Full, Switch };
-    void connect(Variant variant);
+    void connect(Variant variant, Start start);
+    // A message box for a user's connect; the status line and a balloon otherwise.
+    void tell(const QString& text);
     // Everything before the attempt locks the window; false when it stopped.
     bool checksPass(bool full, const SessionFields& account);
     bool accountChecks(const SessionFields& account);
@@ -58,6 +65,7 @@ private:
     DialMonitor& m_monitor;
     // Its waits run the event loop: a click, Enter or key repeat meanwhile starts nothing.
     bool m_running = false;
+    bool m_unattended = false;
 };
 
 // The message for an entry or its credentials that could not be written.

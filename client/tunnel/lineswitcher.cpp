@@ -69,7 +69,8 @@ void LineSwitcher::autodialstatusTimer() {
         // Past the cap a drop is still reported, but no longer redialled.
         if (Preferences::on(d.prefs.redialcheck) && m_redialcount < kRedialCap) {
             m_redialling = true;
-            if (guarded([&] { m_tunnel.connect().btn_connClick(); }))
+            if (guarded(
+                    [&] { m_tunnel.connect().btn_connClick(ConnectProcedure::Start::Unattended); }))
                 ++m_redialcount;
             // Stopped before the dial, or a dial that never started: keep watching.
             if (!d.timers.dialupstatus.isActive() && m_redialling) {

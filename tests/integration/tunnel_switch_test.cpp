@@ -106,6 +106,24 @@ TEST_F(TunnelSwitch, ARedialThatSucceededLeavesALaterFailedConnectAlone) {
     EXPECT_EQ(switcher.redialcount(), 1);
 }
 
+TEST_F(TunnelSwitch, ARedialNeverWaitsForAClick) {
+    prefs.redialcheck = QStringLiteral("2");
+    connectUp(QStringLiteral("own"));
+    ASSERT_TRUE(view.boxes.isEmpty());
+    // The first dial in mode two has a notice to give; the redial gives it unattended.
+    view.lp2p = true;
+    drop();
+    switcher.autodialstatusTimer();
+    EXPECT_TRUE(view.boxes.isEmpty());
+    ASSERT_FALSE(view.balloons.isEmpty());
+    EXPECT_TRUE(view.balloons.last().contains(QStringLiteral("Setting L2TP parameters")))
+        << qPrintable(view.balloons.last());
+    ASSERT_TRUE(dialSettled());
+    tunnel.monitor().dialupstatusTimer();
+    EXPECT_TRUE(app.vpnconnected);
+    tunnel.disconnector().btn_disconnClick();
+}
+
 TEST_F(TunnelSwitch, RedialsStopAfterTwoHundred) {
     prefs.redialcheck = QStringLiteral("2");
     connectUp(QStringLiteral("own"));
@@ -119,7 +137,8 @@ TEST_F(TunnelSwitch, RedialsStopAfterTwoHundred) {
     // A later drop is still reported, not redialled.
     switcher.autodialstatusTimer();
     EXPECT_EQ(switcher.redialcount(), 200);
-    EXPECT_EQ(view.realName, 200);
+    // Nobody is asked while redialling: no account window holds a redial up.
+    EXPECT_EQ(view.realName, 0);
 }
 
 TEST_F(TunnelSwitch, AutomaticChangeMovesDownTheListAndWraps) {

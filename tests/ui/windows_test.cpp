@@ -1,5 +1,6 @@
 #include "client/app/ui/frmmain.h"
 #include "client/common/text.h"
+#include "client/lines/linelogic.h"
 #include "client/lines/ui/areabarwidget.h"
 #include "client/lines/ui/linelistview.h"
 #include "client/login/rememberedvalues.h"
@@ -434,6 +435,22 @@ TEST_F(LoginFlowTest, SideButtonsOpenOnlyWebAddresses) {
     const auto& shell = static_cast<SimShell&>(*client->platform().shell);
     EXPECT_EQ(shell.refused(), QStringList{QStringLiteral("file:///usr/bin/true")});
     EXPECT_EQ(shell.opened().size(), 1);
+    frmmain->close();
+}
+
+// The demo must show every feature working: its game's region and zone name an
+// area and lines of its catalogue.
+TEST_F(LoginFlowTest, TheDemoAccountConnectsWithTheSmartChoice) {
+    client->platform().machine->setDialStepMs(5);
+    logIn();
+    clickWidget(frmmain->rb_pptp);
+    frmmain->aichose->setChecked(true);
+    frmmain->btn_conn->click();
+    ASSERT_TRUE(vctest::waitFor([&] { return client->app().vpnconnected.load(); }, 15000))
+        << frmmain->statuslabel->text().toStdString();
+    // The choice stayed in the game's area.
+    EXPECT_EQ(client->lineLogic().lines().AreaTxt2().text(), QStringLiteral("华东电信"));
+    frmmain->btn_disconn->click();
     frmmain->close();
 }
 
