@@ -134,6 +134,13 @@ void LineCatalog::areaitemClick(int button) {
     }
 }
 
+void LineCatalog::showSelectedLine() {
+    focusline(m_vt1, m_IPAddrTxt.text());
+    view.setLinelabel(
+        langText(d.app.langindex, QStringLiteral("Line:"), QStringLiteral("当前节点：")) +
+        m_IPAddrTxt.text());
+}
+
 void LineCatalog::AreaTxt2Change() {
     if (refuseWhileTesting())
         return;

@@ -71,6 +71,9 @@ public:
     void clickzz();
     // A user click on a bar button.
     void areaitemClick(int button);
+    // After a user's area click: the list highlights, and the label names, the line a
+    // connect would use.
+    void showSelectedLine();
     void AreaTxt2Change();
     void AreaTxt2Change2();
     void reloadareas();

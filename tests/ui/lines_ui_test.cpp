@@ -20,6 +20,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QMenu>
 #include <QPushButton>
 #include <gtest/gtest.h>
 
@@ -104,6 +105,10 @@ TEST_F(LinePanelTest, AreaBarShowsAreasAndLoadsOnClick) {
     EXPECT_EQ(panel->vt1->model()->rowCount(), 3);
     EXPECT_FALSE(buttons.at(0)->styleSheet().contains(QStringLiteral("#008000")));
     EXPECT_TRUE(buttons.at(1)->styleSheet().contains(QStringLiteral("#008000")));
+    // The label and the highlighted row name the line a connect of this area uses.
+    const QString line = logic.lines().IPAddrTxt().text();
+    EXPECT_EQ(panel->linelabel->text(), QStringLiteral("当前节点：") + line);
+    EXPECT_EQ(panel->vt1->currentIndex().data().toString(), line);
 
     // While a batch test runs the click is refused with a message.
     vctest::BoxAnswerer answerer;
@@ -155,6 +160,16 @@ TEST_F(LinePanelTest, ClicksMenusAndHeader) {
 
     panel->N19->trigger();
     EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("a03"));
+
+    // A right click on another row: the menu acts on that row, as the label says.
+    emit vt1->customContextMenuRequested(vt1->visualRect(vt1->model()->index(4, 0)).center());
+    panel->linemenu->close();
+    EXPECT_EQ(logic.lines().IPAddrTxt().text(), QStringLiteral("a05"));
+    EXPECT_EQ(panel->linelabel->text().left(9), QStringLiteral("当前节点：a05"));
+    panel->N19->trigger();
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("a05"));
+    vt1->setCurrentIndex(third);
+    emit vt1->clicked(third);
 
     panel->N17->trigger();
     EXPECT_TRUE(panel->Form1->isVisible());

@@ -222,6 +222,11 @@ TEST_F(LineCatalogTest, AreaClickWhileTestingIsRefused) {
     EXPECT_EQ(w.view.bar.XZ, 1);
     EXPECT_TRUE(w.view.bar.XZlit);
     EXPECT_EQ(rows().first(), QStringLiteral("Tokyo 01"));
+    // After a user's click the label and the list's focus follow to the new area's line.
+    lines.showSelectedLine();
+    EXPECT_EQ(w.view.linelabel, QStringLiteral("Line:") + lines.IPAddrTxt().text());
+    ASSERT_NE(lines.vt1().focused(), nullptr);
+    EXPECT_EQ(lines.vt1().focused()->name, lines.IPAddrTxt().text());
 }
 
 TEST_F(LineCatalogTest, SearchIsCaseSensitiveSubstringAndTakesTheFirstRow) {

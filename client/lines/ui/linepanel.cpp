@@ -91,14 +91,24 @@ LinePanel::LinePanel(LineLogic& logic, AppState& app, QWidget* parent)
     // Enter in the search box searches; the event filter keeps it from the window,
     // where it would start a connect.
     linenametxt->installEventFilter(this);
-    connect(sb, &AreaBarWidget::areaClicked, this, [&lines](int i) { lines.areaitemClick(i); });
+    connect(sb, &AreaBarWidget::areaClicked, this, [&lines](int i) {
+        lines.areaitemClick(i);
+        lines.showSelectedLine();
+    });
     connect(vt1, &QAbstractItemView::clicked, this, [&lines] { lines.vt1Click(); });
     connect(vt1, &QAbstractItemView::doubleClicked, this, [&lines] { lines.vt1DblClick(); });
     connect(vt1, &LineListView::enterPressed, this, &LinePanel::connectRequested);
     connect(vt1->header(), &QHeaderView::sectionClicked, this,
             [&lines](int column) { lines.vt1HeaderClick(column); });
-    connect(vt1, &QWidget::customContextMenuRequested, this,
-            [this](const QPoint& p) { linemenu->popup(vt1->viewport()->mapToGlobal(p)); });
+    connect(vt1, &QWidget::customContextMenuRequested, this, [this, &lines](const QPoint& p) {
+        // The menu acts on the row it was opened on, as the label and the list show it.
+        const QModelIndex row = vt1->indexAt(p);
+        if (row.isValid()) {
+            vt1->setCurrentIndex(row);
+            lines.vt1Click();
+        }
+        linemenu->popup(vt1->viewport()->mapToGlobal(p));
+    });
     connect(N17, &QAction::triggered, this, [&speed] { speed.cesuClick(); });
     connect(N18, &QAction::triggered, this, &LinePanel::connectRequested);
     connect(N19, &QAction::triggered, this, [&lines] { lines.N19Click(); });
