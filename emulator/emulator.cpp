@@ -1,6 +1,7 @@
 #include "emulator/emulator.h"
 
 #include "emulator/routelist.h"
+#include "emulator/updatehost.h"
 
 #include "client/common/codepage.h"
 #include "emulator/codes.h"
@@ -628,7 +629,12 @@ HttpResponse Emulator::handle(const QString& role, const HttpRequest& req) {
     std::optional<QString> pageText;
     if (!endpoint && rec.method == QLatin1String("GET"))
         pageText = pageLocked(role, rec);
-    if (pageText) {
+    std::optional<HttpResponse> update;
+    if (role == QLatin1String("update"))
+        update = serveUpdate(scenario_.update, rec, codePage, sub);
+    if (update) {
+        resp = std::move(*update);
+    } else if (pageText) {
         resp.body = vc::encodeCodePage(*pageText, codePage);
     } else if (!endpoint) {
         resp = textResponse(404, "text/html", "<html><body>404 Not Found</body></html>\n");

@@ -198,7 +198,8 @@ QByteArray head(const HttpResponse& r) {
         "HTTP/1.1 " + QByteArray::number(r.status) + ' ' + reasonPhrase(r.status) + "\r\n";
     for (const auto& [name, value] : r.headers)
         out += name + ": " + value + "\r\n";
-    out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
+    if (!r.noLength)
+        out += "Content-Length: " + QByteArray::number(r.body.size()) + "\r\n";
     out += "Connection: close\r\n\r\n";
     return out;
 }
@@ -323,7 +324,8 @@ void hang(int fd, int wakeFd) {
     }
 }
 
-void deliver(int fd, int wakeFd, const HttpResponse& r) {
+// A HEAD reply carries the head of the GET reply and no body.
+void deliver(int fd, int wakeFd, const HttpResponse& r, bool headOnly) {
     if (!pause(wakeFd, r.delayMs))
         return;
     if (r.hang) {
@@ -333,9 +335,15 @@ void deliver(int fd, int wakeFd, const HttpResponse& r) {
     const QByteArray h = head(r);
     if (!sendAll(fd, wakeFd, h.constData(), h.size()))
         return;
+    if (headOnly) {
+        closeGently(fd, wakeFd);
+        return;
+    }
     qsizetype count = r.body.size();
     if (r.closeAfterBytes >= 0 && r.closeAfterBytes < count)
         count = static_cast<qsizetype>(r.closeAfterBytes);
+    if (r.silentAfterBytes >= 0 && r.silentAfterBytes < count)
+        count = static_cast<qsizetype>(r.silentAfterBytes);
     if (r.dripIntervalMs > 0) {
         for (qsizetype i = 0; i < count; ++i) {
             if (i > 0 && !pause(wakeFd, r.dripIntervalMs))
@@ -344,6 +352,10 @@ void deliver(int fd, int wakeFd, const HttpResponse& r) {
                 return;
         }
     } else if (!sendAll(fd, wakeFd, r.body.constData(), count)) {
+        return;
+    }
+    if (count < r.body.size() && count == r.silentAfterBytes) {
+        hang(fd, wakeFd);
         return;
     }
     if (count < r.body.size()) {
@@ -509,7 +521,7 @@ void HttpServer::serve(const QString& role, UniqueFd fd) {
         }
         break;
     }
-    deliver(fd.get(), wakeFd, resp);
+    deliver(fd.get(), wakeFd, resp, req.method == "HEAD");
 }
 
 } // namespace vcemu

@@ -60,6 +60,8 @@ struct HttpResponse {
     int dripIntervalMs = 0;
     qint64 closeAfterBytes = -1;
     bool hang = false;
+    bool noLength = false;        // no Content-Length: the body ends with the connection
+    qint64 silentAfterBytes = -1; // >= 0: that many body bytes, then silence
 };
 
 // A small HTTP/1.1 server, one connection per request ("Connection: close").

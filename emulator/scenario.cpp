@@ -335,7 +335,8 @@ Scenario scenarioFrom(const QJsonObject& root) {
     onlyKeys(root,
              {QStringLiteral("description"), QStringLiteral("codepage"), QStringLiteral("hosts"),
               QStringLiteral("codes"), QStringLiteral("accounts"), QStringLiteral("domaincheck"),
-              QStringLiteral("config"), QStringLiteral("catalogue"), QStringLiteral("faults")},
+              QStringLiteral("config"), QStringLiteral("catalogue"), QStringLiteral("faults"),
+              QStringLiteral("update")},
              {});
     Scenario s;
     s.codePage = textAt(root, QStringLiteral("codepage"), {}, s.codePage);
@@ -403,6 +404,13 @@ Scenario scenarioFrom(const QJsonObject& root) {
             throw ParseError{QStringLiteral("%1.role: unknown role \"%2\"").arg(fctx, rule.role)};
         rule.fault = faultFrom(fo, fctx);
         s.faults << rule;
+    }
+    if (root.contains(QStringLiteral("update"))) {
+        QString why;
+        const auto offer = parseUpdateOffer(objectAt(root, QStringLiteral("update"), {}), &why);
+        if (!offer)
+            throw ParseError{why};
+        s.update = *offer;
     }
     return s;
 }
