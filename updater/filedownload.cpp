@@ -1,11 +1,10 @@
 #include "updater/filedownload.h"
 
+#include "client/service/curlsupport.h"
+
 #include <QCryptographicHash>
 #include <QFile>
 #include <chrono>
-#include <curl/curl.h>
-#include <memory>
-#include <mutex>
 #include <unistd.h>
 
 namespace vc {
@@ -13,18 +12,6 @@ namespace vc {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-struct CurlEasyDeleter {
-    void operator()(CURL* h) const { curl_easy_cleanup(h); }
-};
-using CurlEasy = std::unique_ptr<CURL, CurlEasyDeleter>;
-
-bool curlReady() {
-    static std::once_flag once;
-    static bool ok = false;
-    std::call_once(once, [] { ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
-    return ok;
-}
 
 // What the callbacks share with the request, all on the downloading thread.
 struct Transfer {

@@ -21,6 +21,10 @@ bool RealFileOps::remove(const QString& path) {
     return QFile::remove(path);
 }
 
+bool RealFileOps::copyPermissions(const QString& model, const QString& path) {
+    return QFile::setPermissions(path, QFileInfo(model).permissions());
+}
+
 QString backupPath(const QString& target) {
     return target + QStringLiteral(".vcupdate-old");
 }
@@ -60,6 +64,7 @@ InstallResult installAll(const QList<PlannedFile>& plan, FileOps& ops) {
         }
         const QString backup = backupPath(f.target);
         if (p.hadOld) {
+            ops.copyPermissions(f.target, f.staged);
             if (ops.exists(backup))
                 ops.remove(backup);
             if (!ops.rename(f.target, backup)) {

@@ -16,6 +16,8 @@ public:
     virtual bool isDir(const QString& path) = 0;
     virtual bool rename(const QString& from, const QString& to) = 0;
     virtual bool remove(const QString& path) = 0;
+    // Gives `path` the permissions of `model` (a new client stays executable).
+    virtual bool copyPermissions(const QString& model, const QString& path) = 0;
 };
 
 class RealFileOps : public FileOps {
@@ -24,6 +26,7 @@ public:
     bool isDir(const QString& path) override;
     bool rename(const QString& from, const QString& to) override;
     bool remove(const QString& path) override;
+    bool copyPermissions(const QString& model, const QString& path) override;
 };
 
 struct InstallResult {

@@ -1,6 +1,7 @@
 #include "client/service/http.h"
 
 #include "client/common/codepage.h"
+#include "client/service/curlsupport.h"
 
 #include <QUrl>
 #include <algorithm>
@@ -17,11 +18,6 @@ using Clock = std::chrono::steady_clock;
 
 std::mutex g_settingsMutex;
 HttpSettings g_settings;
-
-struct CurlEasyDeleter {
-    void operator()(CURL* h) const { curl_easy_cleanup(h); }
-};
-using CurlEasy = std::unique_ptr<CURL, CurlEasyDeleter>;
 
 struct CurlMultiDeleter {
     void operator()(CURLM* m) const { curl_multi_cleanup(m); }
@@ -52,13 +48,6 @@ private:
     CURL* easy_;
     bool attached_ = false;
 };
-
-bool curlReady() {
-    static std::once_flag once;
-    static bool ok = false;
-    std::call_once(once, [] { ok = curl_global_init(CURL_GLOBAL_DEFAULT) == CURLE_OK; });
-    return ok;
-}
 
 // State the callbacks share with the transfer loop; all on the requesting thread.
 struct Transfer {

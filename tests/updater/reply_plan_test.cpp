@@ -193,11 +193,13 @@ TEST(UpdateInstall, AllInPlaceLeavesNoBackups) {
     QTemporaryDir dir;
     const QString target = dir.path() + "/vcwin";
     write(target, "old");
+    QFile::setPermissions(target, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
     write(vc::backupPath(target), "left by an earlier run");
     write(target + ".tmp", "new");
     vc::RealFileOps ops;
     ASSERT_TRUE(vc::installAll({{"vcwin", {}, target, target + ".tmp", {}}}, ops).ok);
     EXPECT_EQ(readAll(target), "new");
+    EXPECT_TRUE(QFile::permissions(target).testFlag(QFile::ExeOwner)); // still a program
     EXPECT_FALSE(QFile::exists(vc::backupPath(target)));
     EXPECT_FALSE(QFile::exists(target + ".tmp"));
 }
