@@ -1,5 +1,6 @@
-// Throughput of the updater's download (HEAD, GET to a ".tmp", sha256 check)
-// of a 100 MB file from vcemu on loopback, against curl fetching the same file.
+// Throughput of the updater's download (HEAD, GET to a ".tmp", sha256 check, fsync)
+// of a 100 MB file from vcemu on loopback, against curl fetching the same file,
+// alone and followed by the same checks (sha256sum, sync).
 #include "emulator/emulator.h"
 #include "emulator/updatehost.h"
 #include "updater/filedownload.h"
@@ -55,7 +56,7 @@ int main(int argc, char** argv) {
     QTemporaryDir dir;
     const QString target = dir.filePath(QStringLiteral("big.tmp"));
 
-    QList<double> updater, curl;
+    QList<double> updater, curl, curlChecked;
     const std::atomic<bool> cancel{false};
     for (int i = 0; i < kRuns; ++i) {
         QElapsedTimer t;
@@ -79,13 +80,30 @@ int main(int argc, char** argv) {
             return 1;
         }
         QFile::remove(target);
+
+        // The same work as the updater: the digest and the file on disk before it counts.
+        t.restart();
+        const QString script = QStringLiteral("curl -sf --noproxy '*' -o \"$1\" \"$2\" && "
+                                              "sha256sum \"$1\" >/dev/null && sync \"$1\"");
+        const int rc2 =
+            QProcess::execute(QStringLiteral("sh"),
+                              {QStringLiteral("-c"), script, QStringLiteral("sh"), target, url});
+        curlChecked << static_cast<double>(t.nsecsElapsed()) / 1e6;
+        if (rc2 != 0) {
+            std::fprintf(stderr, "curl + sha256sum + sync failed (%d)\n", rc2);
+            return 1;
+        }
+        QFile::remove(target);
     }
-    const double u = median(updater), c = median(curl);
+    const double u = median(updater), c = median(curl), cc = median(curlChecked);
     std::printf("updater download of 100 MB from vcemu (HEAD, GET, sha256), median of %d: "
                 "%.0f ms, %.0f MB/s\n",
                 kRuns, u, mbPerSecond(u));
     std::printf("curl -o of the same file, median of %d: %.0f ms, %.0f MB/s\n", kRuns, c,
                 mbPerSecond(c));
-    std::printf("ratio updater/curl: %.2f\n", u / c);
+    std::printf("curl -o, sha256sum, sync of the same file, median of %d: %.0f ms, %.0f MB/s\n",
+                kRuns, cc, mbPerSecond(cc));
+    std::printf("ratio updater/curl: %.2f; updater/(curl + sha256sum + sync): %.2f\n", u / c,
+                u / cc);
     return 0;
 }

@@ -1,8 +1,8 @@
 #include "updater/filedownload.h"
 
 #include "client/service/curlsupport.h"
+#include "updater/sha256stream.h"
 
-#include <QCryptographicHash>
 #include <QFile>
 #include <chrono>
 #include <unistd.h>
@@ -16,7 +16,7 @@ using Clock = std::chrono::steady_clock;
 // What the callbacks share with the request, all on the downloading thread.
 struct Transfer {
     QFile* file = nullptr; // null for HEAD
-    QCryptographicHash* hash = nullptr;
+    Sha256Stream* hash = nullptr;
     qint64 maxBytes = 0;
     qint64 received = 0;
     bool tooLarge = false;
@@ -45,7 +45,7 @@ size_t onBody(char* data, size_t size, size_t count, void* user) {
         return 0;
     }
     if (t->hash)
-        t->hash->addData(QByteArrayView(data, static_cast<qsizetype>(n)));
+        t->hash->add(data, n);
     t->received += static_cast<qint64>(n);
     return n;
 }
@@ -85,6 +85,8 @@ CurlEasy makeRequest(const QByteArray& url, Transfer& t, const DownloadLimits& l
     curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
     curl_easy_setopt(h, CURLOPT_PROXY, "");
     curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    // Fewer, larger writes on a fast link.
+    curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 256L * 1024L);
     curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
     curl_easy_setopt(h, CURLOPT_USERAGENT, "vcupdate/" VC_VERSION);
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectTimeoutMs));
@@ -110,7 +112,20 @@ QString failureText(const Transfer& t, CURLcode code, CURL* h) {
         curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
         return QStringLiteral("服务器回答 HTTP %1").arg(status);
     }
-    return QString::fromUtf8(curl_easy_strerror(code));
+    switch (code) {
+    case CURLE_PARTIAL_FILE:
+    case CURLE_RECV_ERROR:
+    case CURLE_GOT_NOTHING:
+        return QStringLiteral("连接中断，文件不完整");
+    case CURLE_COULDNT_RESOLVE_HOST:
+        return QStringLiteral("无法解析下载服务器的地址");
+    case CURLE_COULDNT_CONNECT:
+        return QStringLiteral("无法连接下载服务器");
+    case CURLE_OPERATION_TIMEDOUT:
+        return QStringLiteral("连接超时");
+    default:
+        return QString::fromUtf8(curl_easy_strerror(code));
+    }
 }
 
 } // namespace
@@ -161,7 +176,7 @@ DownloadOutcome downloadToFile(const QString& url, const QString& staged, const 
     if (progress.started)
         progress.started(announced);
 
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    Sha256Stream hash;
     Transfer get = head;
     get.silent = false;
     get.file = &file;
@@ -192,7 +207,7 @@ DownloadOutcome downloadToFile(const QString& url, const QString& staged, const 
                          .arg(announced);
         return out;
     }
-    if (!sha256.isEmpty() && QString::fromLatin1(hash.result().toHex()) != sha256) {
+    if (!sha256.isEmpty() && hash.hex() != sha256) {
         out.reason = QStringLiteral("sha256 校验不符");
         return out;
     }

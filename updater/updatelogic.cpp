@@ -52,7 +52,7 @@ void UpdateLogic::FormShow() {
     if (checking_ || check_.joinable())
         return;
     checking_ = true;
-    view_.setButtonsEnabled(false);
+    view_.setButtonsEnabled(false, false);
     check_ = std::thread([this, host = options_.updateHost] {
         const QString reply = requestUpdateCheck(host);
         QMetaObject::invokeMethod(
@@ -78,7 +78,7 @@ void UpdateLogic::getfileinfo(const QString& reply) {
         mainfile = info.mainfile;
         forceupdate = info.forceupdate;
     }
-    view_.setButtonsEnabled(true);
+    view_.setButtonsEnabled(true, true);
     if (updateset == kOn)
         view_.setTitle(netversion.isEmpty() ? QString() : kNewVersion + netversion);
     if (forceupdate == kOn) {
@@ -121,6 +121,7 @@ void UpdateLogic::startupdateClick() {
     }
     plan_ = std::get<QList<PlannedFile>>(std::move(planned));
     view_.showProgressText(QString());
+    view_.setButtonsEnabled(false, true); // "取消更新" stops the downloads
     view_.showProgressBar();
     view_.setProgress(0, 0);
     run_ = std::make_unique<DownloadRun>(options_.limits);
@@ -174,7 +175,7 @@ void UpdateLogic::cancelupdateClick() {
     if (downloading()) {
         // The transfer stops within a second; its end starts the client.
         run_->cancel();
-        view_.setButtonsEnabled(false);
+        view_.setButtonsEnabled(false, false);
         return;
     }
     endApplication(true);
@@ -187,7 +188,7 @@ void UpdateLogic::failAndEnd(const QString& reason) {
 void UpdateLogic::holdThenEnd(const QString& text) {
     ending_ = true;
     view_.showProgressText(text);
-    view_.setButtonsEnabled(false);
+    view_.setButtonsEnabled(false, false);
     QTimer::singleShot(options_.messageHoldMs, this, [this] { endApplication(true); });
 }
 

@@ -25,7 +25,7 @@ public:
     virtual void showProgressBar() = 0;                     // ProgressBar1
     virtual void setProgress(qint64 position, qint64 maximum) = 0;
     virtual void setButtonsVisible(bool visible) = 0; // startupdate and cancelupdate
-    virtual void setButtonsEnabled(bool enabled) = 0;
+    virtual void setButtonsEnabled(bool start, bool cancel) = 0;
     virtual void endApplication() = 0;
 };
 

@@ -141,9 +141,9 @@ void Tupdatemain::setButtonsVisible(bool visible) {
     cancelupdate->setVisible(visible);
 }
 
-void Tupdatemain::setButtonsEnabled(bool enabled) {
-    startupdate->setEnabled(enabled);
-    cancelupdate->setEnabled(enabled);
+void Tupdatemain::setButtonsEnabled(bool start, bool cancel) {
+    startupdate->setEnabled(start);
+    cancelupdate->setEnabled(cancel);
 }
 
 void Tupdatemain::endApplication() {

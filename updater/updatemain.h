@@ -35,7 +35,7 @@ public:
     void showProgressBar() override;
     void setProgress(qint64 position, qint64 maximum) override;
     void setButtonsVisible(bool visible) override;
-    void setButtonsEnabled(bool enabled) override;
+    void setButtonsEnabled(bool start, bool cancel) override;
     void endApplication() override;
 
 protected:

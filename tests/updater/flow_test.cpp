@@ -13,7 +13,7 @@ public:
     QString title, notes;
     QStringList texts;
     QList<qint64> maxima;
-    bool barShown = false, buttonsVisible = true, buttonsEnabled = true;
+    bool barShown = false, buttonsVisible = true, startEnabled = true, cancelEnabled = true;
     int ends = 0;
 
     void setTitle(const QString& t) override { title = t; }
@@ -22,7 +22,10 @@ public:
     void showProgressBar() override { barShown = true; }
     void setProgress(qint64, qint64 maximum) override { maxima << maximum; }
     void setButtonsVisible(bool v) override { buttonsVisible = v; }
-    void setButtonsEnabled(bool e) override { buttonsEnabled = e; }
+    void setButtonsEnabled(bool start, bool cancel) override {
+        startEnabled = start;
+        cancelEnabled = cancel;
+    }
     void endApplication() override { ++ends; }
 };
 
@@ -61,7 +64,7 @@ TEST_F(UpdateFlow, TheCheckAsksTheUpdateHostAndShowsTheOffer) {
     EXPECT_EQ(view.title, QStringLiteral("发现新版本: 2.1.13"));
     EXPECT_EQ(view.notes, QStringLiteral("第一段\r\n\r\n第二段"));
     EXPECT_TRUE(view.buttonsVisible);
-    EXPECT_TRUE(view.buttonsEnabled);
+    EXPECT_TRUE(view.startEnabled && view.cancelEnabled);
     EXPECT_FALSE(logic->updatetime1.isActive());
     EXPECT_EQ(logic->updatefiles.size(), 2);
     EXPECT_EQ(logic->updatefiles[0].sha256.size(), 64);
@@ -108,7 +111,7 @@ TEST_F(UpdateFlow, AReplyWithoutIdLeavesNothingToStart) {
     show(QStringLiteral(R"({"mainfile": "vcwin", "omit": ["id"], "notes": ["a"],
         "files": [{"filename": "vcwin", "text": "new"}]})"));
     EXPECT_TRUE(view.title.isEmpty());
-    EXPECT_TRUE(view.buttonsEnabled);
+    EXPECT_TRUE(view.startEnabled && view.cancelEnabled);
     logic->cancelupdateClick(); // `mainfile` was never read
     EXPECT_TRUE(logic->ended());
     EXPECT_TRUE(shell.opened().isEmpty());
@@ -163,7 +166,7 @@ TEST_F(UpdateFlow, AFailedThirdFileLeavesTheOldInstallIntact) {
     };
     const QList<Case> cases{
         {"404", R"({"filename": "c", "text": "ccc", "fault": "404"})", "HTTP 404"},
-        {"closed mid-body", R"({"filename": "c", "size": 100000, "fault": "close"})", "c: "},
+        {"closed mid-body", R"({"filename": "c", "size": 100000, "fault": "close"})", "连接中断"},
         {"silence", R"({"filename": "c", "size": 100000, "fault": "silence"})", "没有收到数据"},
         {"wrong digest", R"({"filename": "c", "text": "ccc", "fault": "baddigest"})", "sha256"},
         {"too large", R"({"filename": "c", "size": 150000})", "大小上限", 100000},
@@ -277,6 +280,8 @@ TEST_F(UpdateFlow, CancelDuringADownloadStopsItAndStartsTheClient) {
         return view.texts.contains(QStringLiteral("正在更新 vcwin: 100.00%")) &&
                QFile::exists(programdir + "lang/zh.ini.tmp");
     }));
+    EXPECT_FALSE(view.startEnabled);
+    EXPECT_TRUE(view.cancelEnabled);
     logic->cancelupdateClick();
     runToEnd();
     EXPECT_EQ(snapshot(programdir), before);
