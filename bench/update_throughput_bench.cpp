@@ -96,7 +96,7 @@ int main(int argc, char** argv) {
         QFile::remove(target);
     }
     const double u = median(updater), c = median(curl), cc = median(curlChecked);
-    std::printf("updater download of 100 MB from vcemu (HEAD, GET, sha256), median of %d: "
+    std::printf("updater download of 100 MB from vcemu (HEAD, GET, sha256, fsync), median of %d: "
                 "%.0f ms, %.0f MB/s\n",
                 kRuns, u, mbPerSecond(u));
     std::printf("curl -o of the same file, median of %d: %.0f ms, %.0f MB/s\n", kRuns, c,
