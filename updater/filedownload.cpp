@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <chrono>
+#include <optional>
 #include <unistd.h>
 
 namespace vc {
@@ -128,6 +129,35 @@ QString failureText(const Transfer& t, CURLcode code, CURL* h) {
     }
 }
 
+const QString kNoStart = QStringLiteral("无法初始化下载");
+
+// Runs one request: HEAD (with `length`) or GET. An outcome when it ends the
+// download (cancelled or failed), nothing when it went through.
+std::optional<DownloadOutcome> perform(const QByteArray& url, Transfer& t,
+                                       const DownloadLimits& limits, curl_off_t* length) {
+    DownloadOutcome stop;
+    CurlEasy easy = makeRequest(url, t, limits);
+    if (!easy) {
+        stop.reason = kNoStart;
+        return stop;
+    }
+    if (length)
+        curl_easy_setopt(easy.get(), CURLOPT_NOBODY, 1L);
+    const CURLcode code = curl_easy_perform(easy.get());
+    stop.bytes = t.received;
+    if (t.cancelled) {
+        stop.status = DownloadOutcome::Status::Cancelled;
+        return stop;
+    }
+    if (code != CURLE_OK) {
+        stop.reason = failureText(t, code, easy.get());
+        return stop;
+    }
+    if (length)
+        curl_easy_getinfo(easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, length);
+    return std::nullopt;
+}
+
 } // namespace
 
 DownloadOutcome downloadToFile(const QString& url, const QString& staged, const QString& sha256,
@@ -141,7 +171,7 @@ DownloadOutcome downloadToFile(const QString& url, const QString& staged, const 
         return out;
     }
     if (!curlReady()) {
-        out.reason = QStringLiteral("无法初始化下载");
+        out.reason = kNoStart;
         return out;
     }
     const QByteArray address = url.toUtf8();
@@ -151,23 +181,9 @@ DownloadOutcome downloadToFile(const QString& url, const QString& staged, const 
     head.silenceMs = limits.silenceMs;
     head.cancel = &cancel;
     head.progress = &progress;
-    CurlEasy h = makeRequest(address, head, limits);
-    if (!h) {
-        out.reason = QStringLiteral("无法初始化下载");
-        return out;
-    }
-    curl_easy_setopt(h.get(), CURLOPT_NOBODY, 1L);
-    CURLcode code = curl_easy_perform(h.get());
-    if (head.cancelled) {
-        out.status = Status::Cancelled;
-        return out;
-    }
-    if (code != CURLE_OK) {
-        out.reason = failureText(head, code, h.get());
-        return out;
-    }
     curl_off_t length = -1;
-    curl_easy_getinfo(h.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, &length);
+    if (auto stop = perform(address, head, limits, &length))
+        return *stop;
     const qint64 announced = length > 0 ? static_cast<qint64>(length) : 0;
     if (announced > limits.maxBytes) {
         out.reason = QStringLiteral("文件超过大小上限 (%1 字节)").arg(limits.maxBytes);
@@ -184,21 +200,9 @@ DownloadOutcome downloadToFile(const QString& url, const QString& staged, const 
     get.maxBytes = limits.maxBytes;
     get.lastSeen = -1;
     get.lastByte = Clock::now();
-    CurlEasy g = makeRequest(address, get, limits);
-    if (!g) {
-        out.reason = QStringLiteral("无法初始化下载");
-        return out;
-    }
-    code = curl_easy_perform(g.get());
+    if (auto stop = perform(address, get, limits, nullptr))
+        return *stop;
     out.bytes = get.received;
-    if (get.cancelled) {
-        out.status = Status::Cancelled;
-        return out;
-    }
-    if (code != CURLE_OK) {
-        out.reason = failureText(get, code, g.get());
-        return out;
-    }
     if (progress.received)
         progress.received(get.received);
     if (announced > 0 && get.received != announced) {
