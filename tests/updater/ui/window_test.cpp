@@ -3,6 +3,7 @@
 
 #include <QBitmap>
 #include <QLabel>
+#include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
 
@@ -62,6 +63,24 @@ TEST_F(UpdateWindow, ForcedUpdateHidesTheButtonsAndShowsProgress) {
     EXPECT_TRUE(w.ProgressLabel1->text().startsWith(QStringLiteral("正在更新 vcwin: ")));
     ASSERT_TRUE(waitUntil([&] { return w.logic().ended(); }));
     EXPECT_EQ(snapshot(programdir).at("vcwin").size(), 600);
+}
+
+TEST_F(UpdateWindow, APressAnywhereDragsTheWindow) {
+    startHost(QStringLiteral(R"({"updateset": "0", "files": []})"));
+    vc::Tupdatemain w(options(), shell, files);
+    w.move(100, 100);
+    w.show();
+    const QPoint start = w.pos();
+    const QPointF local(200, 120); // on the window's own surface, between the controls
+    const QPointF global = w.mapToGlobal(local);
+    const QPointF moved = global + QPointF(40, 25);
+    QMouseEvent press(QEvent::MouseButtonPress, local, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &press);
+    QMouseEvent move(QEvent::MouseMove, w.mapFromGlobal(moved), moved, Qt::NoButton, Qt::LeftButton,
+                     Qt::NoModifier);
+    QCoreApplication::sendEvent(&w, &move);
+    EXPECT_EQ(w.pos(), start + QPoint(40, 25));
 }
 
 } // namespace
