@@ -1,6 +1,9 @@
 #include "update_fixture.h"
 
 #include <QCryptographicHash>
+#include <fcntl.h>
+#include <linux/fs.h>
+#include <sys/ioctl.h>
 #include <unistd.h>
 
 namespace {
@@ -288,16 +291,56 @@ TEST_F(UpdateFlow, CancelDuringADownloadStopsItAndStartsTheClient) {
     EXPECT_TRUE(clientStarted());
 }
 
+// Makes a folder read-only for everyone, root too (whom permission bits do not
+// stop): the immutable flag where the file system has one, else the mode bits.
+class ReadOnlyFolder {
+public:
+    explicit ReadOnlyFolder(const QString& path) : path_(path) {
+        if (::geteuid() == 0) {
+            immutable_ = setFlag(true);
+            return;
+        }
+        QFile::setPermissions(path_, QFile::ReadOwner | QFile::ExeOwner);
+        usable_ = true;
+    }
+    ~ReadOnlyFolder() {
+        if (immutable_)
+            setFlag(false);
+        QFile::setPermissions(path_, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    }
+    ReadOnlyFolder(const ReadOnlyFolder&) = delete;
+    ReadOnlyFolder& operator=(const ReadOnlyFolder&) = delete;
+    bool usable() const { return usable_ || immutable_; }
+
+private:
+    bool setFlag(bool on) {
+        const int fd = ::open(QFile::encodeName(path_).constData(), O_RDONLY | O_DIRECTORY);
+        if (fd < 0)
+            return false;
+        int flags = 0;
+        bool ok = ::ioctl(fd, FS_IOC_GETFLAGS, &flags) == 0;
+        flags = on ? flags | FS_IMMUTABLE_FL : flags & ~FS_IMMUTABLE_FL;
+        ok = ok && ::ioctl(fd, FS_IOC_SETFLAGS, &flags) == 0;
+        ::close(fd);
+        return ok;
+    }
+
+    QString path_;
+    bool usable_ = false;
+    bool immutable_ = false;
+};
+
 TEST_F(UpdateFlow, AReadOnlyFolderFailsWithoutHarm) {
-    if (::geteuid() == 0)
-        GTEST_SKIP() << "root writes into read-only folders";
-    QFile::setPermissions(programdir, QFile::ReadOwner | QFile::ExeOwner);
     const auto before = snapshot(programdir);
-    show(QStringLiteral(R"({"mainfile": "vcwin", "notes": [],
-        "files": [{"filename": "vcwin", "text": "new client"}]})"));
-    logic->startupdateClick();
-    runToEnd();
-    QFile::setPermissions(programdir, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
+    {
+        ReadOnlyFolder readOnly(programdir);
+        if (!readOnly.usable())
+            GTEST_SKIP() << "no way to make a folder read-only for root here";
+        show(QStringLiteral(R"({"mainfile": "vcwin", "notes": [],
+            "files": [{"filename": "vcwin", "text": "new client"}]})"));
+        logic->startupdateClick();
+        runToEnd();
+    }
     EXPECT_EQ(snapshot(programdir), before);
     EXPECT_TRUE(view.texts.last().contains(QStringLiteral("无法创建")));
     EXPECT_TRUE(clientStarted());
