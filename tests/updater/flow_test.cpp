@@ -74,7 +74,7 @@ TEST_F(UpdateFlow, TheCheckAsksTheUpdateHostAndShowsTheOffer) {
 }
 
 TEST_F(UpdateFlow, ForcedUpdateFetchesBothFilesInOrderAndStartsTheClient) {
-    // The second file drips: slow but never silent for a whole second.
+    // The second file drips: slow, but never silent for long.
     show(QStringLiteral(R"({"netversion": "2.1.13", "mainfile": "vcwin", "forceupdate": "1",
         "notes": ["x"], "files": [{"filename": "vcwin", "size": 300000},
         {"filename": "lang/zh.ini", "text": "new language", "fault": "drip", "drip": 20}]})"));

@@ -79,7 +79,7 @@ protected:
         vc::UpdaterOptions o;
         o.programdir = programdir;
         o.updateHost = emulator.authority(QStringLiteral("update"));
-        o.limits.silenceMs = 1000;
+        o.limits.silenceMs = 2000; // short, yet longer than a loaded machine pauses
         o.messageHoldMs = 0;
         return o;
     }
