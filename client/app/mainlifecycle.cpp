@@ -247,11 +247,19 @@ void MainLifecycle::leftbtnClick(int index) {
         return;
     const QString& url = *urls[index - 1];
     if (!url.isEmpty())
-        d.shell.openAddress(url);
+        openAddress(url);
+}
+
+void MainLifecycle::openAddress(const QString& address) {
+    if (d.shell.openAddress(address))
+        return;
+    view.showFailure(
+        langText(d.app.langindex, QStringLiteral("Cannot open "), QStringLiteral("无法打开 ")) +
+        address);
 }
 
 void MainLifecycle::N3Click() {
-    d.shell.openAddress(accountSiteAddress(d.config));
+    openAddress(accountSiteAddress(d.config));
 }
 
 void MainLifecycle::N11Click() {

@@ -38,6 +38,8 @@ public:
     virtual bool connectOffered() const = 0;
     virtual void disableTray() = 0;
     virtual void copyToClipboard(const QString& text) = 0;
+    // A short note in `statuslabel` (red): something the user asked for did not happen.
+    virtual void showFailure(const QString& text) = 0;
     // Windows opened from the menus: created anew, modal, destroyed on close.
     virtual void openRegistration() = 0;
     virtual void openPasswordChange() = 0;
@@ -127,6 +129,8 @@ public:
     QString gamePageAddress(int majorVersion) const;
 
 private:
+    // Opens an address of the service or the site; tells the user when nothing opened.
+    void openAddress(const QString& address);
     void revealSelection();
     void revealSettings();
     void revealPages();

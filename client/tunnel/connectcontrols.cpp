@@ -1,5 +1,6 @@
 #include "client/tunnel/connectcontrols.h"
 
+#include "client/common/langtext.h"
 #include "client/tunnel/tunnelview.h"
 
 #include <QString>
@@ -48,6 +49,14 @@ void showDisconnectButton(TunnelView& view) {
 
 void lockLineTools(TunnelView& view) {
     enable(view, kLineTools, false);
+}
+
+void showNoTunnel(TunnelView& view, int langindex) {
+    view.setStatusPanel(
+        0, langText(langindex, QStringLiteral("Disconnected"), QStringLiteral("连接已断开")));
+    view.setStatusPanel(1, {});
+    view.setJiasulabel({});
+    view.setDatalabel({});
 }
 
 } // namespace vc

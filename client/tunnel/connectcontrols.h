@@ -15,5 +15,8 @@ void unlockWindow(TunnelView& view, bool routetypeEnabled);
 void showDisconnectButton(TunnelView& view);
 // The tunnel is up: the line tools stay off while it is.
 void lockLineTools(TunnelView& view);
+// No tunnel (failed, abandoned, dropped or ended): the status bar, the game line and
+// the traffic line say so instead of showing the last session's.
+void showNoTunnel(TunnelView& view, int langindex);
 
 } // namespace vc

@@ -324,6 +324,9 @@ void ConnectProcedure::connect(Variant variant, Start start) {
     const QString connecting =
         langText(lang, QStringLiteral("Connecting..."), QStringLiteral("正在建立连接"));
     d.view.setStatusPanel(0, lang == 2 ? QStringLiteral("Connecting....") : connecting);
+    // What the last session showed is not this attempt's.
+    d.view.setStatusPanel(1, {});
+    d.view.setJiasulabel({});
     d.view.setStatuslabel(connecting, full ? StatusColour::Window : StatusColour::Keep);
 
     DialMode mode = d.view.lp2pChecked() ? DialMode::Two : DialMode::One;
@@ -395,6 +398,7 @@ void ConnectProcedure::dialFailed(std::uint32_t code) {
         langText(lang, QStringLiteral("Error cole:"), QStringLiteral("错误代码")) +
             QString::number(code) + QLatin1Char('-') + d.ras.errorText(code),
         StatusColour::Keep);
+    showNoTunnel(d.view, lang);
     unlockWindow(d.view, true);
     d.timers.rast12.stop();
     d.timers.statuscheck.stop();

@@ -135,6 +135,7 @@ void DialMonitor::showGame() {
 
 void DialMonitor::failureActions(std::uint32_t code) {
     d.view.setStatuslabel(dialErrorText(code, d.app.langindex), StatusColour::Keep);
+    showNoTunnel(d.view, d.app.langindex);
     d.app.vpnconnected = false;
     unlockWindow(d.view, false);
     d.timers.rast12.stop();
@@ -180,6 +181,7 @@ void DialMonitor::dialupcheckTimer() {
                                                       "other line retry"),
                                        QStringLiteral("不能连接，请更换其它线路再试")),
                               StatusColour::Window);
+        showNoTunnel(d.view, d.app.langindex);
         d.app.vpnconnected = false;
         unlockWindow(d.view, true);
         m_disconnector.hangupdial();

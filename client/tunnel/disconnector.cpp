@@ -63,13 +63,10 @@ void Disconnector::disconnect(bool keepLineChange) {
     d.timers.datecheck.stop();
     d.app.vpnconnected = false;
 
-    d.view.setStatusPanel(
-        0, langText(lang, QStringLiteral("Disconnected"), QStringLiteral("连接已断开")));
     d.view.setStatuslabel(
         langText(lang, QStringLiteral("Disconected"), QStringLiteral("连接已经断开")),
         StatusColour::Keep);
-    d.view.setJiasulabel({});
-    d.view.setDatalabel({});
+    showNoTunnel(d.view, lang);
     d.mysession.setValue(&SessionFields::ipremote, QString());
 
     guarded([&] { d.ras.resetStatistics(s.connhandle); });

@@ -52,6 +52,7 @@ void LineSwitcher::autodialstatusTimer() {
         const int lang = d.app.langindex;
         d.app.vpnconnected = false;
         readyStatus(QStringLiteral("Disconnected"), QStringLiteral("已停止加速"));
+        showNoTunnel(d.view, lang);
         d.messages.balloon(
             langText(lang, QStringLiteral("Status Info"), QStringLiteral("断开提示")),
             langText(lang, QStringLiteral("vpn is disconnected"), QStringLiteral("已经停止加速")),

@@ -111,6 +111,7 @@ public:
     }
     void disableTray() override {}
     void copyToClipboard(const QString&) override {}
+    void showFailure(const QString& text) override { setStatuslabel(text, vc::StatusColour::Red); }
     void openRegistration() override {}
     void openPasswordChange() override {}
     void openSettings() override {}

@@ -124,6 +124,32 @@ TEST_F(TunnelSwitch, ARedialNeverWaitsForAClick) {
     tunnel.disconnector().btn_disconnClick();
 }
 
+TEST_F(TunnelSwitch, ADropAndAFailedDialLeaveNothingOfTheLastSessionOnScreen) {
+    connectUp(QStringLiteral("own"));
+    tunnel.monitor().rast12Timer();
+    ASSERT_FALSE(view.panel[1].isEmpty());
+    ASSERT_FALSE(view.jiasulabel.isEmpty());
+    drop();
+    switcher.autodialstatusTimer();
+    timers.autodialstatus.stop();
+    const auto noTunnel = [this] {
+        EXPECT_EQ(view.panel[0], QStringLiteral("Disconnected"));
+        EXPECT_TRUE(view.panel[1].isEmpty()) << qPrintable(view.panel[1]);
+        EXPECT_TRUE(view.jiasulabel.isEmpty());
+        EXPECT_TRUE(view.datalabel.isEmpty());
+    };
+    noTunnel();
+
+    select(QStringLiteral("refused"));
+    tunnel.connect().btn_connClick();
+    EXPECT_EQ(view.panel[0], QStringLiteral("Connecting...."));
+    EXPECT_TRUE(view.jiasulabel.isEmpty());
+    ASSERT_TRUE(dialSettled());
+    tunnel.monitor().dialupstatusTimer();
+    EXPECT_EQ(view.status, QStringLiteral("Error:691 Username or password cannot be verified"));
+    noTunnel();
+}
+
 TEST_F(TunnelSwitch, RedialsStopAfterTwoHundred) {
     prefs.redialcheck = QStringLiteral("2");
     connectUp(QStringLiteral("own"));

@@ -61,6 +61,7 @@ public:
     bool offered = true;
     void disableTray() override { calls << QStringLiteral("disableTray"); }
     void copyToClipboard(const QString& text) override { clipboard = text; }
+    void showFailure(const QString& text) override { calls << QStringLiteral("failure:") + text; }
     void openRegistration() override { calls << QStringLiteral("registration"); }
     void openPasswordChange() override { calls << QStringLiteral("password"); }
     void openSettings() override { calls << QStringLiteral("settings"); }
@@ -227,6 +228,13 @@ TEST_F(MainLifecycleTest, SideButtonsShowOnlyWithText) {
     for (int i = 1; i <= 4; ++i)
         life.leftbtnClick(i);
     EXPECT_EQ(shell.opened(), QStringList{QStringLiteral("http://127.0.0.6:8000/site")});
+    EXPECT_TRUE(view.calls.filter(QStringLiteral("failure:")).isEmpty());
+
+    // An address that is no web address opens nothing, and the user is told.
+    session.setValue(&SessionFields::leftbtn4url, QStringLiteral("file:///usr/bin/true"));
+    life.leftbtnClick(4);
+    EXPECT_EQ(view.calls.filter(QStringLiteral("failure:")),
+              QStringList{QStringLiteral("failure:无法打开 file:///usr/bin/true")});
 }
 
 TEST_F(MainLifecycleTest, GamePageDependsOnBrowserMajorVersion) {

@@ -609,6 +609,10 @@ void Tfrmmain::copyToClipboard(const QString& text) {
     QGuiApplication::clipboard()->setText(text);
 }
 
+void Tfrmmain::showFailure(const QString& text) {
+    setStatuslabel(text, StatusColour::Red);
+}
+
 void Tfrmmain::openRegistration() {
     if (m_openers.registration)
         m_openers.registration();

@@ -209,6 +209,7 @@ public:
     bool connectOffered() const override;
     void disableTray() override;
     void copyToClipboard(const QString& text) override;
+    void showFailure(const QString& text) override;
     void openRegistration() override;
     void openPasswordChange() override;
     void openSettings() override;
