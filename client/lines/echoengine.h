@@ -3,6 +3,7 @@
 #include "client/platform/icmp.h"
 
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 
@@ -13,6 +14,8 @@ struct EchoJob {
     int payloadSize = 56;
     int ttl = 64;
     int timeoutMs = 1000;
+    // Sent no earlier than this; the default sends at once.
+    std::chrono::steady_clock::time_point notBefore{};
 };
 
 // Sends echo requests without holding a thread per request.

@@ -11,6 +11,7 @@
 #include "client/routing/routeinfo.h"
 
 #include <QTimer>
+#include <algorithm>
 #include <chrono>
 #include <thread>
 
@@ -18,9 +19,13 @@ namespace vc {
 
 namespace {
 
-// After the first second the smart choice looks again this often for the
-// producer to finish, instead of waiting a whole further second.
-constexpr int kChoiceRecheckMs = 20;
+using Clock = std::chrono::steady_clock;
+
+// How often the smart choice looks whether its last probes are in, once every
+// request has gone out.
+constexpr int kChoiceRecheckMs = 2;
+// The smart producer's pace.
+constexpr auto kChoicePace = std::chrono::milliseconds(1);
 
 void sleepMs(int ms) {
     std::this_thread::sleep_for(std::chrono::milliseconds(ms));
@@ -34,6 +39,11 @@ struct LineProbes::Run {
     mutable std::mutex mutex;
     bool active = true;
     QString failText; // the batch test's "Unknown" / "禁ping"
+    // The smart choice: probes queued and not yet answered or timed out, and
+    // whether the producer has queued them all (with the time the last is due).
+    std::atomic<int> open{0};
+    std::atomic<bool> produced{false};
+    std::atomic<Clock::time_point> lastDue{};
 
     bool isActive() const {
         std::lock_guard lock(mutex);
@@ -321,15 +331,24 @@ void LineProbes::chooseLine() {
         m_pingthreadbat.wait();
         m_pingthreadbat.execute();
     }
-    delay(1000);
-    view.pumpMessages();
-    // Also wait for the producer, so the last rows of a long list get probed.
-    while ((m_tpbat.waiting() > 0 || m_pingthreadbat.running()) && !applicationQuitting()) {
-        delay(kChoiceRecheckMs);
-        view.pumpMessages();
+    // Every probe sent is waited for: the choice ends once each has answered or
+    // timed out, and at the latest one time-out after the last request went out.
+    while (!applicationQuitting()) {
+        const bool allOut = run->produced && m_tpbat.waiting() == 0;
+        const Clock::time_point now = Clock::now();
+        if (allOut && (run->open == 0 ||
+                       now >= m_tpbat.lastOut() + std::chrono::milliseconds(kProbeTimeoutMs)))
+            break;
+        // Nothing can end the wait before the last request is due.
+        const auto untilLast =
+            std::chrono::duration_cast<std::chrono::milliseconds>(run->lastDue.load() - now);
+        delay(std::max(kChoiceRecheckMs, int(std::min<qint64>(untilLast.count(), 250))));
     }
+    view.pumpMessages();
     m_aitesting = false;
     run->end();
+    // The probes leave `vt2` alone while they run; it is shown as it is now.
+    m_vt2.changeSignal()->notify();
 
     lines.areaitemClick(lines.AreaTxt2().index());
     if (m_vt2.count() == 0) {
@@ -347,36 +366,38 @@ void LineProbes::chooseLine() {
 void LineProbes::pingthreadbatExecute(const std::shared_ptr<Run>& run) {
     if (!run)
         return;
-    const auto changed = m_vt2.changeSignal();
     const auto best = m_best;
     const int n = m_vt2.count();
-    // One row per millisecond on a fixed schedule, so oversleeping does not add up.
-    auto next = std::chrono::steady_clock::now();
-    for (int i = 0; i < n; ++i) {
-        if (!run->isActive())
-            return;
-        next += std::chrono::milliseconds(1);
-        std::this_thread::sleep_until(next);
+    // One row per millisecond, on a fixed schedule that the engine keeps: the
+    // whole series is handed over at once, so no thread wakes up per row.
+    auto due = Clock::now();
+    for (int i = 0; i < n && run->isActive(); ++i) {
         const LineRow row = m_vt2.rowAt(i);
+        due += kChoicePace;
         if (!row)
             continue;
-        m_tpbat.queue({row->ip, kPayload, kTtl, kProbeTimeoutMs},
-                      [row, run, best, changed](const EchoReply& reply) {
-                          // A result after the choice ended is dropped, so the chosen line
-                          // and `bestdelay` always belong together.
-                          std::lock_guard runLock(run->mutex);
-                          if (!run->active)
-                              return;
-                          const int value = reply.ok ? latencyValue(reply.rttMs) : 10000;
-                          row->setDelay(QString::number(value));
-                          changed->notify();
-                          std::lock_guard lock(best->mutex);
-                          if (value < best->bestdelay) {
-                              best->bestdelay = value;
-                              best->bestlinename = row->name;
+        ++run->open;
+        run->lastDue = due;
+        m_tpbat.queue({row->ip, kPayload, kTtl, kProbeTimeoutMs, due},
+                      [row, run, best](const EchoReply& reply) {
+                          {
+                              // A result after the choice ended is dropped, so the chosen
+                              // line and `bestdelay` always belong together.
+                              std::lock_guard runLock(run->mutex);
+                              if (run->active) {
+                                  const int value = reply.ok ? latencyValue(reply.rttMs) : 10000;
+                                  row->setDelay(QString::number(value));
+                                  std::lock_guard lock(best->mutex);
+                                  if (value < best->bestdelay) {
+                                      best->bestdelay = value;
+                                      best->bestlinename = row->name;
+                                  }
+                              }
                           }
+                          --run->open;
                       });
     }
+    run->produced = true;
 }
 
 } // namespace vc

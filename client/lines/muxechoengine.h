@@ -11,7 +11,8 @@ class MuxEchoEngine : public EchoEngine {
 public:
     explicit MuxEchoEngine(IcmpSocketKind kind = IcmpSocketKind::Auto) : m_mux(kind) {}
     void submit(const EchoJob& job, Done done) override {
-        m_mux.submit(job.host, job.payloadSize, job.ttl, job.timeoutMs, std::move(done));
+        m_mux.submit(job.host, job.payloadSize, job.ttl, job.timeoutMs, std::move(done),
+                     job.notBefore);
     }
 
 private:

@@ -12,6 +12,7 @@ struct ProbePool::State {
     std::deque<std::pair<EchoJob, Work>> waiting;
     int running = 0;
     int peak = 0;
+    std::chrono::steady_clock::time_point lastOut{};
     bool closed = false;
 };
 
@@ -40,10 +41,12 @@ void ProbePool::dispatch(const std::shared_ptr<State>& state) {
     std::vector<std::pair<EchoJob, Work>> starting;
     {
         std::lock_guard lock(state->mutex);
+        const auto now = std::chrono::steady_clock::now();
         while (!state->closed && state->running < state->maxRunning && !state->waiting.empty()) {
             starting.push_back(std::move(state->waiting.front()));
             state->waiting.pop_front();
             ++state->running;
+            state->lastOut = std::max({state->lastOut, now, starting.back().first.notBefore});
         }
         state->peak = std::max(state->peak, state->running);
     }
@@ -73,6 +76,11 @@ int ProbePool::waiting() const {
 int ProbePool::running() const {
     std::lock_guard lock(s->mutex);
     return s->running;
+}
+
+std::chrono::steady_clock::time_point ProbePool::lastOut() const {
+    std::lock_guard lock(s->mutex);
+    return s->lastOut;
 }
 
 int ProbePool::peakRunning() const {

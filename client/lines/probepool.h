@@ -2,6 +2,7 @@
 
 #include "client/lines/echoengine.h"
 
+#include <chrono>
 #include <deque>
 #include <memory>
 #include <mutex>
@@ -28,6 +29,8 @@ public:
     int running() const;
     // The most requests that were probed at once.
     int peakRunning() const;
+    // When the latest request handed to the engine was due to go out.
+    std::chrono::steady_clock::time_point lastOut() const;
 
 private:
     struct State;

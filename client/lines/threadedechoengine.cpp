@@ -25,7 +25,8 @@ void ThreadedEchoEngine::submit(const EchoJob& job, Done done) {
             return;
         m_queue.emplace_back(job, std::move(done));
     }
-    m_cv.notify_one();
+    // A thread waiting for a paced request's time must not swallow the wake-up.
+    m_cv.notify_all();
 }
 
 void ThreadedEchoEngine::run() {
@@ -36,6 +37,9 @@ void ThreadedEchoEngine::run() {
             return;
         auto [job, done] = std::move(m_queue.front());
         m_queue.pop_front();
+        // Requests come in the order of their times, so waiting here keeps the pace.
+        if (m_cv.wait_until(lock, job.notBefore, [this] { return m_stopping; }))
+            return;
         lock.unlock();
         EchoReply reply;
         try {

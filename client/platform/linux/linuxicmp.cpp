@@ -9,6 +9,7 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <atomic>
 #include <cerrno>
@@ -370,6 +371,7 @@ struct IcmpMux::Impl {
         int payloadSize = 0;
         int ttl = 64;
         int timeoutMs = 0;
+        Clock::time_point notBefore;
         Done done;
     };
     using Deadlines = std::multimap<Clock::time_point, std::pair<int, std::uint16_t>>;
@@ -428,7 +430,9 @@ struct IcmpMux::Impl {
                 return;
             }
         }
-        poke();
+        // A request made from a reply's callback is seen before the next poll.
+        if (std::this_thread::get_id() != ioThread.load())
+            poke();
     }
 
     void resolve() {
@@ -582,21 +586,50 @@ struct IcmpMux::Impl {
         }
     }
 
+    // Requests not yet due wait in order of their time; equal times keep the
+    // order they came in.
+    void schedule(Job& job) {
+        const auto at = std::upper_bound(
+            scheduled.begin(), scheduled.end(), job.notBefore,
+            [](Clock::time_point t, const Job& other) { return t < other.notBefore; });
+        scheduled.insert(at, std::move(job));
+    }
+
+    void startDue(Finished& out) {
+        while (!scheduled.empty() && scheduled.front().notBefore <= Clock::now()) {
+            Job job = std::move(scheduled.front());
+            scheduled.pop_front();
+            start(job, out);
+        }
+    }
+
     void run() {
+        ioThread = std::this_thread::get_id();
         Finished out;
         std::vector<pollfd> fds;
         std::vector<Sock*> polled;
         for (;;) {
-            std::deque<Job> jobs;
-            {
+            // Callbacks may submit again without a wake-up: go on until none did.
+            for (bool more = true; more;) {
+                std::deque<Job> jobs;
+                {
+                    std::lock_guard lock(mutex);
+                    if (stopping)
+                        return;
+                    jobs.swap(incoming);
+                }
+                const Clock::time_point now = Clock::now();
+                for (Job& job : jobs) {
+                    if (job.notBefore > now)
+                        schedule(job);
+                    else
+                        start(job, out);
+                }
+                startDue(out);
+                runFinished(out);
                 std::lock_guard lock(mutex);
-                if (stopping)
-                    return;
-                jobs.swap(incoming);
+                more = !incoming.empty();
             }
-            for (Job& job : jobs)
-                start(job, out);
-            runFinished(out);
 
             fds.clear();
             polled.clear();
@@ -605,12 +638,27 @@ struct IcmpMux::Impl {
                 fds.push_back({sock.fd.get(), POLLIN, 0});
                 polled.push_back(&sock);
             }
-            int timeout =
-                deadlines.empty() ? -1 : pollTimeoutMs(Clock::now(), deadlines.begin()->first);
+            std::optional<Clock::time_point> next;
+            if (!deadlines.empty())
+                next = deadlines.begin()->first;
+            if (!scheduled.empty() && (!next || scheduled.front().notBefore < *next))
+                next = scheduled.front().notBefore;
             // Without the wake-up descriptor new requests are only noticed by polling.
-            if (!wake && (timeout < 0 || timeout > 10))
-                timeout = 10;
-            const int ready = ::poll(fds.data(), fds.size(), timeout);
+            if (!wake) {
+                const auto soon = Clock::now() + std::chrono::milliseconds(10);
+                if (!next || soon < *next)
+                    next = soon;
+            }
+            timespec wait{};
+            if (next) {
+                const auto ns = std::max<long long>(
+                    0, std::chrono::duration_cast<std::chrono::nanoseconds>(*next - Clock::now())
+                           .count());
+                wait.tv_sec = time_t(ns / 1000000000);
+                wait.tv_nsec = long(ns % 1000000000);
+            }
+            // Nanoseconds, so a paced series keeps its spacing.
+            const int ready = ::ppoll(fds.data(), fds.size(), next ? &wait : nullptr, nullptr);
             if (ready > 0) {
                 if (fds[0].revents & POLLIN) {
                     std::uint64_t count = 0;
@@ -621,6 +669,7 @@ struct IcmpMux::Impl {
                         drain(*polled[i - 1], out);
             }
             expire(out);
+            startDue(out);
             runFinished(out);
         }
     }
@@ -633,9 +682,11 @@ struct IcmpMux::Impl {
     std::deque<Job> unresolved;
     bool stopping = false;
     std::atomic<int> pendingCount{0};
+    std::atomic<std::thread::id> ioThread{};
     std::thread resolver;
 
     // Owned by the mux's thread.
+    std::deque<Job> scheduled;
     std::map<int, Sock> socks;
     Deadlines deadlines;
     std::vector<std::uint8_t> buf = std::vector<std::uint8_t>(65536);
@@ -647,8 +698,10 @@ IcmpMux::IcmpMux(IcmpSocketKind kind) : d(std::make_unique<Impl>(kind)) {}
 
 IcmpMux::~IcmpMux() = default;
 
-void IcmpMux::submit(const QString& host, int payloadSize, int ttl, int timeoutMs, Done done) {
+void IcmpMux::submit(const QString& host, int payloadSize, int ttl, int timeoutMs, Done done,
+                     std::chrono::steady_clock::time_point notBefore) {
     Impl::Job job;
+    job.notBefore = notBefore;
     job.host = host.trimmed();
     job.payloadSize = payloadSize;
     job.ttl = ttl;

@@ -3,6 +3,7 @@
 #include "client/platform/icmp.h"
 
 #include <QString>
+#include <chrono>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -47,9 +48,12 @@ public:
     IcmpMux& operator=(const IcmpMux&) = delete;
 
     // Thread-safe. `done` always runs later on the mux's thread, also for a
-    // request that fails at once, so it may submit again.
-    void submit(const QString& host, int payloadSize, int ttl, int timeoutMs, Done done);
-    // Requests submitted and not yet answered or timed out.
+    // request that fails at once, so it may submit again. The request goes out
+    // at `notBefore` or at once when that has passed, so a caller can hand
+    // over a whole paced series in one go instead of waking up per request.
+    void submit(const QString& host, int payloadSize, int ttl, int timeoutMs, Done done,
+                std::chrono::steady_clock::time_point notBefore = {});
+    // Requests submitted and not yet answered or timed out (also those not yet due).
     int pending() const;
 
 private:
