@@ -1,5 +1,6 @@
 #include "tests/netns/netnslab.h"
 
+#include <QCoreApplication>
 #include <gtest/gtest.h>
 
 // Before anything else, and above all before any netlink socket: the process
@@ -8,6 +9,8 @@
 int main(int argc, char** argv) {
     netnslab::NamespaceState& ns = netnslab::namespaceState();
     ns.entered = netnslab::enterPrivateNetworkNamespace(&ns.why);
+    // The probes' waits run the event loop.
+    QCoreApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

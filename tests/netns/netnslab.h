@@ -105,6 +105,51 @@ inline std::uint32_t ip(const char* dotted) {
     return a.s_addr;
 }
 
+inline ifreq interfaceRequest(const char* name) {
+    ifreq ifr{};
+    std::strncpy(ifr.ifr_name, name, IFNAMSIZ - 1);
+    return ifr;
+}
+
+inline sockaddr ipv4(const char* dotted) {
+    sockaddr_in in{};
+    in.sin_family = AF_INET;
+    in.sin_addr.s_addr = ip(dotted);
+    sockaddr out{};
+    std::memcpy(&out, &in, sizeof in);
+    return out;
+}
+
+// Interface ioctls on a control socket `ctl`; false with errno set on failure.
+inline bool setLinkUp(int ctl, const char* name) {
+    ifreq ifr = interfaceRequest(name);
+    if (::ioctl(ctl, SIOCGIFFLAGS, &ifr) < 0)
+        return false;
+    ifr.ifr_flags = short(ifr.ifr_flags | IFF_UP);
+    return ::ioctl(ctl, SIOCSIFFLAGS, &ifr) == 0;
+}
+
+inline bool setLinkAddress(int ctl, const char* name, const char* address, const char* mask) {
+    ifreq ifr = interfaceRequest(name);
+    ifr.ifr_addr = ipv4(address);
+    if (::ioctl(ctl, SIOCSIFADDR, &ifr) < 0)
+        return false;
+    ifr.ifr_netmask = ipv4(mask);
+    return ::ioctl(ctl, SIOCSIFNETMASK, &ifr) == 0;
+}
+
+// A TUN device without packet information; closed fd when not permitted.
+inline Fd openTun(const char* name, int extraFlags = 0) {
+    Fd tun(::open("/dev/net/tun", O_RDWR | O_CLOEXEC | extraFlags));
+    if (!tun.ok())
+        return tun;
+    ifreq ifr = interfaceRequest(name);
+    ifr.ifr_flags = IFF_TUN | IFF_NO_PI;
+    if (::ioctl(tun.get(), TUNSETIFF, &ifr) < 0)
+        return Fd();
+    return tun;
+}
+
 class Lab {
 public:
     // Empty when the network is up, else what failed.
@@ -112,25 +157,22 @@ public:
         m_ctl = Fd(::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0));
         if (!m_ctl.ok())
             return errorText("socket");
-        if (!setUp("lo"))
+        if (!setLinkUp(m_ctl.get(), "lo"))
             return errorText("lo up");
         if (!addVeth(kLan, kLanPeer))
             return errorText("veth");
-        if (!setAddress(kLan, kLanAddress, kLanMask) || !setUp(kLan) || !setUp(kLanPeer))
+        if (!setLinkAddress(m_ctl.get(), kLan, kLanAddress, kLanMask) ||
+            !setLinkUp(m_ctl.get(), kLan) || !setLinkUp(m_ctl.get(), kLanPeer))
             return errorText("vc-lan0");
         if (!addGatewayNeighbour())
             return errorText("arp entry");
         if (!addDefaultRoute())
             return errorText("default route");
-        m_tun = Fd(::open("/dev/net/tun", O_RDWR | O_CLOEXEC));
+        m_tun = openTun(kTun);
         if (!m_tun.ok())
             return errorText("/dev/net/tun");
-        ifreq ifr{};
-        ifr.ifr_flags = IFF_TUN | IFF_NO_PI;
-        std::strncpy(ifr.ifr_name, kTun, IFNAMSIZ - 1);
-        if (::ioctl(m_tun.get(), TUNSETIFF, &ifr) < 0)
-            return errorText("TUNSETIFF");
-        if (!setAddress(kTun, kTunAddress, "255.255.255.255") || !setUp(kTun))
+        if (!setLinkAddress(m_ctl.get(), kTun, kTunAddress, "255.255.255.255") ||
+            !setLinkUp(m_ctl.get(), kTun))
             return errorText("vc-tun0");
         return {};
     }
@@ -142,40 +184,8 @@ private:
         return std::string(step) + ": " + std::strerror(errno);
     }
 
-    ifreq request(const char* name) const {
-        ifreq ifr{};
-        std::strncpy(ifr.ifr_name, name, IFNAMSIZ - 1);
-        return ifr;
-    }
-
-    static sockaddr ipv4(const char* dotted) {
-        sockaddr_in in{};
-        in.sin_family = AF_INET;
-        in.sin_addr.s_addr = ip(dotted);
-        sockaddr out{};
-        std::memcpy(&out, &in, sizeof in);
-        return out;
-    }
-
-    bool setUp(const char* name) {
-        ifreq ifr = request(name);
-        if (::ioctl(m_ctl.get(), SIOCGIFFLAGS, &ifr) < 0)
-            return false;
-        ifr.ifr_flags = short(ifr.ifr_flags | IFF_UP);
-        return ::ioctl(m_ctl.get(), SIOCSIFFLAGS, &ifr) == 0;
-    }
-
-    bool setAddress(const char* name, const char* address, const char* mask) {
-        ifreq ifr = request(name);
-        ifr.ifr_addr = ipv4(address);
-        if (::ioctl(m_ctl.get(), SIOCSIFADDR, &ifr) < 0)
-            return false;
-        ifr.ifr_netmask = ipv4(mask);
-        return ::ioctl(m_ctl.get(), SIOCSIFNETMASK, &ifr) == 0;
-    }
-
     bool addGatewayNeighbour() {
-        ifreq hw = request(kLanPeer);
+        ifreq hw = interfaceRequest(kLanPeer);
         if (::ioctl(m_ctl.get(), SIOCGIFHWADDR, &hw) < 0)
             return false;
         arpreq arp{};
