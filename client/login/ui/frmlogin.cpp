@@ -153,8 +153,19 @@ void Tfrmlogin::showEvent(QShowEvent* event) {
 
 void Tfrmlogin::FormShow() {
     m_domaincheck.execute();
-    // The browser view comes after the window is on screen: starting the engine
-    // takes longer than everything else the window shows.
+    // The browser view comes after the window's first frame is on screen:
+    // starting the engine takes longer than everything else the window shows,
+    // and would hold that frame back.
+    m_bannerAfterPaint = true;
+    update();
+}
+
+void Tfrmlogin::paintEvent(QPaintEvent* event) {
+    QDialog::paintEvent(event);
+    if (!m_bannerAfterPaint)
+        return;
+    m_bannerAfterPaint = false;
+    // Runs once this paint, the controls' and the flush to the screen are done.
     QTimer::singleShot(0, this, [this] { waitForWebHost(kHostWaits); });
 }
 

@@ -104,6 +104,7 @@ public slots:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -120,6 +121,7 @@ private:
     bool m_agreeWasChecked = false;
     bool m_loginRunning = false;
     bool m_closed = false;
+    bool m_bannerAfterPaint = false;
     QString m_bannerAddress;
 };
 
