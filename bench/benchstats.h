@@ -33,8 +33,8 @@ inline Summary summarize(std::vector<double> values) {
 // "12.3 ms (median of 5, 11.0–13.1)"; `digits` after the point.
 inline std::string text(const Summary& s, const char* unit, int digits = 0) {
     char buf[160];
-    std::snprintf(buf, sizeof buf, "%.*f %s (median of %d, %.*f–%.*f)", digits, s.median, unit,
-                  s.runs, digits, s.min, digits, s.max);
+    std::snprintf(buf, sizeof buf, "%.*f%s%s (median of %d, %.*f–%.*f)", digits, s.median,
+                  *unit ? " " : "", unit, s.runs, digits, s.min, digits, s.max);
     return buf;
 }
 
