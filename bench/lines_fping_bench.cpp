@@ -4,6 +4,7 @@
 //
 //   lines_fping_bench [live] [dead] [rounds]   (default: 20 5 5)
 
+#include "bench/benchstats.h"
 #include "client/platform/linux/linuxicmp.h"
 #include "tests/unit/privatenet.h"
 
@@ -24,13 +25,6 @@ struct Result {
     int answered = 0;
     std::vector<double> rtts; // ms
 };
-
-double median(std::vector<double> v) {
-    if (v.empty())
-        return -1;
-    std::sort(v.begin(), v.end());
-    return v[v.size() / 2];
-}
 
 } // namespace
 
@@ -121,8 +115,9 @@ int main(int argc, char** argv) {
                 static_cast<long long>(targets.size()));
     std::printf("fping comparison: dead targets: ours %d, fping %d (of %d silent)\n", oursDead,
                 theirsDead, dead);
-    std::printf("fping comparison: median RTT of answers: ours %.0f ms (whole ms), fping %.3f ms\n",
-                median(oursLive), median(theirsLive));
+    std::printf("fping comparison: RTT of answers: ours %s (whole ms), fping %s\n",
+                benchstats::text(oursLive, "ms").c_str(),
+                benchstats::text(theirsLive, "ms", 3).c_str());
     if (!fpingError.isEmpty())
         std::printf("fping comparison: %s\n", qPrintable(fpingError));
     return 0;

@@ -2,6 +2,7 @@
 // netlink backend, and the same routes with `ip -batch`, inside a private
 // network namespace (the `ip` child inherits it). One line per figure.
 
+#include "bench/benchstats.h"
 #include "client/app/appstate.h"
 #include "client/platform/linux/netlinkroutetable.h"
 #include "client/routing/dnsmanager.h"
@@ -18,13 +19,14 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <vector>
 
 extern char** environ;
 
 namespace {
 
 using Clock = std::chrono::steady_clock;
-constexpr int kRounds = 3; // best of
+constexpr int kRounds = 5; // medians over these, with min and max
 
 double msSince(Clock::time_point start) {
     return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
@@ -53,13 +55,10 @@ std::size_t clientRouteCount(const vc::NetlinkRouteTable& table) {
 }
 
 struct Figures {
-    double clientAdd = 1e300;
-    double clientDelete = 1e300;
-    double ipAdd = 1e300;
-    double ipDelete = 1e300;
+    std::vector<double> clientAdd, clientDelete, ipAdd, ipDelete, addRatio, deleteRatio;
 };
 
-bool measure(int n, Figures& best) {
+bool measure(int n, Figures& f) {
     if (!netnslab::freshNamespace()) {
         std::printf("routes_bench: no fresh namespace\n");
         return false;
@@ -115,10 +114,12 @@ bool measure(int n, Figures& best) {
         const double ipDelete = ipBatch(delFile);
         ok = ok && ipDelete >= 0 && clientRouteCount(table) == 0;
 
-        best.clientAdd = std::min(best.clientAdd, clientAdd);
-        best.clientDelete = std::min(best.clientDelete, clientDelete);
-        best.ipAdd = std::min(best.ipAdd, ipAdd);
-        best.ipDelete = std::min(best.ipDelete, ipDelete);
+        f.clientAdd.push_back(clientAdd);
+        f.clientDelete.push_back(clientDelete);
+        f.ipAdd.push_back(ipAdd);
+        f.ipDelete.push_back(ipDelete);
+        f.addRatio.push_back(clientAdd / ipAdd);
+        f.deleteRatio.push_back(clientDelete / ipDelete);
     }
     std::remove(addFile.c_str());
     std::remove(delFile.c_str());
@@ -143,19 +144,22 @@ int main() {
             ++failures;
             continue;
         }
-        std::printf("routes_bench: N=%d client add: %.1f ms\n", n, f.clientAdd);
-        std::printf("routes_bench: N=%d ip -batch add: %.1f ms\n", n, f.ipAdd);
-        std::printf("routes_bench: N=%d client delete: %.1f ms\n", n, f.clientDelete);
-        std::printf("routes_bench: N=%d ip -batch delete: %.1f ms\n", n, f.ipDelete);
-        std::printf("routes_bench: N=%d client add per route: %.2f us\n", n, f.clientAdd * 1e3 / n);
-        std::printf("routes_bench: N=%d client delete per route: %.2f us\n", n,
-                    f.clientDelete * 1e3 / n);
-        std::printf("routes_bench: N=%d ip -batch add per route: %.2f us\n", n, f.ipAdd * 1e3 / n);
-        std::printf("routes_bench: N=%d ip -batch delete per route: %.2f us\n", n,
-                    f.ipDelete * 1e3 / n);
-        std::printf("routes_bench: N=%d add ratio client/ip: %.2f\n", n, f.clientAdd / f.ipAdd);
-        std::printf("routes_bench: N=%d delete ratio client/ip: %.2f\n", n,
-                    f.clientDelete / f.ipDelete);
+        const auto perRoute = [n](std::vector<double> ms) {
+            for (double& v : ms)
+                v = v * 1e3 / n;
+            return benchstats::text(ms, "µs", 2);
+        };
+        const auto line = [n](const char* what, const std::string& text) {
+            std::printf("routes_bench: N=%d %s: %s\n", n, what, text.c_str());
+        };
+        line("client add", benchstats::text(f.clientAdd, "ms", 1));
+        line("ip -batch add", benchstats::text(f.ipAdd, "ms", 1));
+        line("client delete", benchstats::text(f.clientDelete, "ms", 1));
+        line("ip -batch delete", benchstats::text(f.ipDelete, "ms", 1));
+        line("client add per route", perRoute(f.clientAdd));
+        line("client delete per route", perRoute(f.clientDelete));
+        line("add ratio client/ip", benchstats::text(f.addRatio, "", 2));
+        line("delete ratio client/ip", benchstats::text(f.deleteRatio, "", 2));
     }
     return failures == 0 ? 0 : 1;
 }
