@@ -1,6 +1,7 @@
 #include "client/lines/lineprobes.h"
 #include "client/lines/muxechoengine.h"
 #include "tests/netns/latencylab.h"
+#include "tests/netns/netnsfixture.h"
 #include "tests/unit/lines_fixture.h"
 
 #include <gtest/gtest.h>
@@ -10,17 +11,12 @@ namespace {
 
 using namespace vc;
 
-class LatencyLabTest : public ::testing::Test {
+class LatencyLabTest : public netnslab::FreshNamespaceTest {
 protected:
     void SetUp() override {
-        const auto& ns = netnslab::namespaceState();
-        if (!ns.entered)
-            GTEST_SKIP() << "no private network namespace: " << ns.why;
-        ASSERT_TRUE(netnslab::freshNamespace()) << std::strerror(errno);
-        const std::string problem = lab.setUp();
-        if (problem.find("/dev/net/tun") == 0)
-            GTEST_SKIP() << problem;
-        ASSERT_EQ(problem, "");
+        FreshNamespaceTest::SetUp();
+        if (!stopped())
+            requireLab(lab.setUp());
     }
     static QString name(int i) { return QStringLiteral("L%1").arg(i + 1); }
 

@@ -4,7 +4,7 @@
 #include "client/routing/dnsmanager.h"
 #include "client/routing/routemanager.h"
 #include "client/service/session.h"
-#include "tests/netns/netnslab.h"
+#include "tests/netns/netnsfixture.h"
 #include "tests/unit/common_memregistry.h"
 
 #include <gtest/gtest.h>
@@ -15,17 +15,14 @@ namespace {
 using netnslab::ip;
 using vc::RouteRow;
 
-class Netlink : public ::testing::Test {
+class Netlink : public netnslab::FreshNamespaceTest {
 protected:
     void SetUp() override {
-        const auto& ns = netnslab::namespaceState();
-        if (!ns.entered)
-            GTEST_SKIP() << "no private network namespace: " << ns.why;
-        ASSERT_TRUE(netnslab::freshNamespace()) << std::strerror(errno);
-        const std::string problem = lab.setUp();
-        if (problem.find("/dev/net/tun") == 0 || problem.find("TUNSETIFF") == 0)
-            GTEST_SKIP() << problem;
-        ASSERT_EQ(problem, "");
+        FreshNamespaceTest::SetUp();
+        if (!stopped())
+            requireLab(lab.setUp());
+        if (stopped())
+            return;
         lan = netnslab::Lab::index(netnslab::kLan);
         tun = netnslab::Lab::index(netnslab::kTun);
         table = std::make_unique<vc::NetlinkRouteTable>();
