@@ -1,7 +1,7 @@
 #include "client/service/http.h"
 
-#include "client/common/codepage.h"
 #include "client/service/curlsupport.h"
+#include "client/service/replyreader.h"
 
 #include <QUrl>
 #include <algorithm>
@@ -9,6 +9,7 @@
 #include <curl/curl.h>
 #include <memory>
 #include <mutex>
+#include <optional>
 
 namespace vc {
 
@@ -51,44 +52,31 @@ private:
 
 // State the callbacks share with the transfer loop; all on the requesting thread.
 struct Transfer {
-    QByteArray body;
-    qint64 maxBytes = 0;
-    bool connected = false;
-    Clock::time_point lastActivity;
-    curl_off_t uploaded = 0;
+    explicit Transfer(qint64 maxBytes) : reply(maxBytes) {}
+    ReplyReader reply;
+    std::optional<Clock::time_point> connectedAt;
 };
 
 size_t onBody(char* data, size_t size, size_t count, void* user) {
     auto* t = static_cast<Transfer*>(user);
     const size_t n = size * count;
-    t->lastActivity = Clock::now();
-    if (t->body.size() + static_cast<qint64>(n) > t->maxBytes)
-        return 0; // any short count makes libcurl fail the transfer
-    t->body.append(data, static_cast<qsizetype>(n));
-    return n;
+    // Any short count makes libcurl fail the transfer.
+    return t->reply.bodyData(QByteArrayView(data, static_cast<qsizetype>(n))) ? n : 0;
 }
 
-size_t onHeader(char*, size_t size, size_t count, void* user) {
-    static_cast<Transfer*>(user)->lastActivity = Clock::now();
-    return size * count;
+size_t onHeader(char* data, size_t size, size_t count, void* user) {
+    auto* t = static_cast<Transfer*>(user);
+    const size_t n = size * count;
+    return t->reply.headerLine(QByteArrayView(data, static_cast<qsizetype>(n))) ? n : 0;
 }
 
-// Called once a connection stands, right before each request (also after a redirect):
-// the read time-out counts from here.
+// Called once a connection stands, right before each request (also after a
+// redirect): the first call starts the read time-out.
 int onConnected(void* user, char*, char*, int, int) {
     auto* t = static_cast<Transfer*>(user);
-    t->connected = true;
-    t->lastActivity = Clock::now();
+    if (!t->connectedAt)
+        t->connectedAt = Clock::now();
     return CURL_PREREQFUNC_OK;
-}
-
-int onProgress(void* user, curl_off_t, curl_off_t, curl_off_t, curl_off_t ulnow) {
-    auto* t = static_cast<Transfer*>(user);
-    if (ulnow != t->uploaded) {
-        t->uploaded = ulnow;
-        t->lastActivity = Clock::now();
-    }
-    return 0;
 }
 
 struct Request {
@@ -113,8 +101,7 @@ HttpReply perform(const Request& req) {
         return failed;
     CURL* h = easy.get();
 
-    Transfer t;
-    t.maxBytes = std::max<qint64>(0, settings.maxReplyBytes);
+    Transfer t(settings.maxReplyBytes);
 
     const QByteArray url = req.address.toUtf8();
     curl_easy_setopt(h, CURLOPT_URL, url.constData());
@@ -127,16 +114,14 @@ HttpReply perform(const Request& req) {
     curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
                      static_cast<long>(std::max(1, settings.connectTimeoutCapMs)));
     curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(httpTotalTimeoutMs(readTimeoutMs)));
-    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(t.maxBytes));
+    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
+                     static_cast<curl_off_t>(std::max<qint64>(0, settings.maxReplyBytes)));
     curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
     curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
     curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
     curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
     curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, onConnected);
     curl_easy_setopt(h, CURLOPT_PREREQDATA, &t);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
 
     CurlSlist headers;
     auto addHeader = [&headers](const char* line) {
@@ -167,6 +152,9 @@ HttpReply perform(const Request& req) {
     if (!attachment.attached())
         return failed;
 
+    // Once connected, the whole rest of the exchange (sending, waiting, every byte
+    // of the body, redirects) must fit in the read time-out, however the server
+    // paces it: the caller's thread waits at most the connect time plus that.
     const auto readTimeout = std::chrono::milliseconds(readTimeoutMs);
     int running = 1;
     while (true) {
@@ -175,12 +163,12 @@ HttpReply perform(const Request& req) {
         if (running == 0)
             break;
         int waitMs = 1000;
-        if (t.connected) {
-            const auto silent = Clock::now() - t.lastActivity;
-            if (silent >= readTimeout)
+        if (t.connectedAt) {
+            const auto left = std::chrono::ceil<std::chrono::milliseconds>(
+                                  *t.connectedAt + readTimeout - Clock::now())
+                                  .count();
+            if (left <= 0)
                 return failed;
-            const auto left =
-                std::chrono::ceil<std::chrono::milliseconds>(readTimeout - silent).count();
             waitMs = static_cast<int>(std::min<std::chrono::milliseconds::rep>(waitMs, left));
         }
         // libcurl shortens the wait for its own connect and total time-outs.
@@ -194,12 +182,8 @@ HttpReply perform(const Request& req) {
         if (msg->msg == CURLMSG_DONE && msg->easy_handle == h)
             result = msg->data.result;
     }
-    long status = 0;
-    curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
     // Redirects that were not followed and error statuses both count as failure.
-    if (result != CURLE_OK || status < 200 || status >= 300)
-        return failed;
-    return {decodeCodePage(t.body, settings.codePage), false};
+    return t.reply.finish(result == CURLE_OK, settings.codePage);
 }
 
 } // namespace
@@ -216,7 +200,7 @@ HttpSettings httpSettings() {
 
 qint64 httpTotalTimeoutMs(int readTimeoutMs) {
     return static_cast<qint64>(std::max(1, httpSettings().connectTimeoutCapMs)) +
-           4 * static_cast<qint64>(std::max(1, readTimeoutMs));
+           static_cast<qint64>(std::max(1, readTimeoutMs));
 }
 
 HttpReply httpPostForm(const QString& address, const QList<FormField>& fields, int readTimeoutMs) {
@@ -239,10 +223,14 @@ QString httpGetText(const QString& address) {
 }
 
 QString httpGetText(const QString& address, int readTimeoutMs) {
+    return httpGet(address, readTimeoutMs).text;
+}
+
+HttpReply httpGet(const QString& address, int readTimeoutMs) {
     Request req;
     req.address = address;
     req.readTimeoutMs = readTimeoutMs;
-    return perform(req).text;
+    return perform(req);
 }
 
 QString percentEncode(const QString& value) {

@@ -30,15 +30,17 @@ void setHttpSettings(const HttpSettings& settings);
 HttpSettings httpSettings();
 
 // One form POST on a fresh client. Values are percent-encoded; fields keep their
-// order. The read time-out is the longest silence allowed once the request is sent.
+// order. Once connected, the whole exchange must end within the read time-out.
 HttpReply httpPostForm(const QString& address, const QList<FormField>& fields, int readTimeoutMs);
 
 // One GET on a fresh client, following redirects; empty text on any failure.
 QString httpGetText(const QString& address);
+// The same, telling a failed request from an empty answer.
+HttpReply httpGet(const QString& address, int readTimeoutMs = kGetReadTimeoutMs);
 // The same with another read time-out (tests use short ones).
 QString httpGetText(const QString& address, int readTimeoutMs);
 
-// Time bound of a whole request: connect cap plus four read time-outs.
+// Time bound of a whole request: the connect cap plus the read time-out.
 qint64 httpTotalTimeoutMs(int readTimeoutMs);
 
 // Percent-encodes one query or form value (letters, digits and "-._~" stay as they are).

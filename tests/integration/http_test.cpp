@@ -248,31 +248,34 @@ TEST(HttpFailures, SilentServerTimesOutAfterReadTimeout) {
     EXPECT_LT(timer.elapsed(), 8000);
 }
 
-// The time-out is the longest silence, not a bound on the whole transfer.
-TEST_F(Http, ReadTimeOutCountsSilenceNotTotalTime) {
-    auto drip = [](std::chrono::milliseconds gap) {
-        return [gap](const httplib::Request&, httplib::Response& res) {
-            res.set_content_provider(8, "text/plain",
-                                     [gap](size_t offset, size_t, httplib::DataSink& sink) {
-                                         std::this_thread::sleep_for(gap);
-                                         const char c = static_cast<char>('a' + offset);
-                                         return sink.write(&c, 1);
-                                     });
-        };
+// Once connected, the read time-out bounds the whole exchange: a server that keeps
+// sending a byte now and then cannot stretch it.
+TEST_F(Http, ReadTimeOutBoundsTheWholeExchangeHoweverTheBodyDrips) {
+    const auto drip = [](const httplib::Request&, httplib::Response& res) {
+        res.set_content_provider(8, "text/plain",
+                                 [](size_t offset, size_t, httplib::DataSink& sink) {
+                                     std::this_thread::sleep_for(100ms);
+                                     const char c = static_cast<char>('a' + offset);
+                                     return sink.write(&c, 1);
+                                 });
     };
-    srv.server.Get("/fast", drip(100ms));
-    srv.server.Post("/fast", drip(100ms));
-    srv.server.Get("/slow", drip(700ms));
-    srv.server.Post("/slow", drip(700ms));
+    srv.server.Get("/drip", drip);
+    srv.server.Post("/drip", drip);
 
-    // 8 bytes 100 ms apart take longer than the 400 ms allowed silence, yet arrive.
-    EXPECT_EQ(httpGetText(srv.url("/fast"), 400), QStringLiteral("abcdefgh"));
-    const HttpReply fast = httpPostForm(srv.url("/fast"), {}, 400);
-    EXPECT_FALSE(fast.failed);
-    EXPECT_EQ(fast.text, QStringLiteral("abcdefgh"));
+    // 8 bytes 100 ms apart: within 3 s they arrive, within 400 ms they do not,
+    // although no single gap comes near either.
+    EXPECT_EQ(httpGetText(srv.url("/drip"), 3000), QStringLiteral("abcdefgh"));
+    const HttpReply whole = httpPostForm(srv.url("/drip"), {}, 3000);
+    EXPECT_FALSE(whole.failed);
+    EXPECT_EQ(whole.text, QStringLiteral("abcdefgh"));
 
-    EXPECT_TRUE(httpGetText(srv.url("/slow"), 300).isEmpty());
-    EXPECT_TRUE(httpPostForm(srv.url("/slow"), {}, 300).failed);
+    QElapsedTimer timer;
+    timer.start();
+    EXPECT_TRUE(httpGetText(srv.url("/drip"), 400).isEmpty());
+    const HttpReply cut = httpPostForm(srv.url("/drip"), {}, 400);
+    EXPECT_TRUE(cut.failed);
+    EXPECT_TRUE(cut.text.isEmpty());
+    EXPECT_LT(timer.elapsed(), 4000); // sanity only: two requests of 400 ms each
 }
 
 TEST(HttpFailures, RefusedAndNonHttpAddressesFail) {
