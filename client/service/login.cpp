@@ -39,8 +39,7 @@ Setter intoInteger(Tmysession& session, int SessionFields::*field, const JsonRea
     };
 }
 
-void readConfiguration(const QString& text, Tmysession& s) {
-    const JsonReader r(text);
+void readConfiguration(const JsonReader& r, Tmysession& s) {
     const bool complete = r.readRequired({
         {"userpeerip", into(s, &SessionFields::userpeerip)},
         {"localiprange", into(s, &SessionFields::localiprange)},
@@ -87,8 +86,7 @@ void readConfiguration(const QString& text, Tmysession& s) {
     });
 }
 
-void readUserCheck(const QString& text, Tmysession& s) {
-    const JsonReader r(text);
+void readUserCheck(const JsonReader& r, Tmysession& s) {
     const bool complete = r.readRequired({
         {"id", into(s, &SessionFields::id)},
         {"expire", into(s, &SessionFields::expire)},
@@ -154,17 +152,19 @@ void LoginProcedure::btn_loginClick() {
         f.hostsSettled = true;
     });
 
-    // Configuration: the main check on the sys host, then the backup seed.
+    // Configuration: the main check on the sys host, then the backup seed. A reply
+    // that is no JSON object at all (an error page, a cut or garbled body) tells
+    // nothing, so it counts as no answer rather than a configuration of old values.
     const QString query = netCheckQuery(user, codes.checkcode);
-    QString config = httpGetText(session.address(kMainNetCheck) + query);
-    if (config.isEmpty())
-        config = httpGetText(bakNetCheckAddress(d.config) + query);
-    if (config.isEmpty()) {
+    JsonReader config(httpGetText(session.address(kMainNetCheck) + query));
+    if (!config.ok())
+        config = JsonReader(httpGetText(bakNetCheckAddress(d.config) + query));
+    if (!config.ok()) {
         view.messageBox(noAnswerText(lang));
         view.hideStatus();
         return;
     }
-    // A malformed or short reply still lets the login go on with what it gave.
+    // A reply short of keys still lets the login go on with what it gave.
     readConfiguration(config, session);
 
     const SessionFields announced = session.snapshot();
@@ -198,13 +198,16 @@ void LoginProcedure::btn_loginClick() {
         if (!reply.failed)
             session.setValue(&SessionFields::sysdomainname, fallback);
     }
-    if (reply.text.isEmpty()) {
+    // A reply without a readable `id` says nothing about the password: the
+    // service is not answering properly, so it gets the no-answer message.
+    const JsonReader userCheck(reply.text);
+    if (!userCheck.ok() || !userCheck.has(QLatin1StringView("id"))) {
         view.messageBox(noAnswerText(lang));
         view.hideStatus();
         view.focusUser();
         return;
     }
-    readUserCheck(reply.text, session);
+    readUserCheck(userCheck, session);
 
     const SessionFields account = session.snapshot();
     if (account.id != QLatin1String("1")) {
@@ -238,9 +241,13 @@ void LoginProcedure::btn_loginClick() {
         .saveAtLogin({view.rememberChecked(), view.agreeChecked(), view.langItem(), view.userText(),
                       view.passText()});
 
-    const QString lines = httpGetText(session.address(kLineList) +
-                                      lineListQuery(codes.viewstr, user, account.localiprange));
-    d.linecatalog = IniDocument::parse(lines);
+    const HttpReply lines = httpGet(session.address(kLineList) +
+                                    lineListQuery(codes.viewstr, user, account.localiprange));
+    d.linecatalog = IniDocument::parse(lines.text);
+    session.setValue(&SessionFields::linelistoutcome, lines.failed ? LineListOutcome::Failed
+                                                      : d.linecatalog.sections().isEmpty()
+                                                          ? LineListOutcome::Empty
+                                                          : LineListOutcome::Loaded);
 
     view.closeLogin();
 }
@@ -284,7 +291,21 @@ PostLoginDisplay postLoginDisplay(const SessionFields& session, const QString& o
     out.userrzVerified = session.realnamevalue == QLatin1String("2");
     out.userrzText = out.userrzVerified ? QStringLiteral("[已认证]") : QStringLiteral("[未认证]");
     out.userrzPointSize = out.userrzVerified ? 8 : 9;
-    out.statuslabel = langText(langindex, QStringLiteral("Disconnected"), QStringLiteral("未连接"));
+    // Without lines nothing can be connected: the status line says why and what to do.
+    switch (session.linelistoutcome) {
+    case LineListOutcome::Loaded:
+        out.statuslabel =
+            langText(langindex, QStringLiteral("Disconnected"), QStringLiteral("未连接"));
+        break;
+    case LineListOutcome::Failed:
+        out.statuslabel = langText(langindex, QStringLiteral("Server list failed, refresh"),
+                                   QStringLiteral("获取线路失败，请刷新线路"));
+        break;
+    case LineListOutcome::Empty:
+        out.statuslabel = langText(langindex, QStringLiteral("Server list empty, refresh"),
+                                   QStringLiteral("线路列表为空，请刷新线路"));
+        break;
+    }
     out.localiplabel =
         langText(langindex, QStringLiteral("Local IP："), QStringLiteral("本地IP为：")) +
         session.userpeerip;

@@ -8,6 +8,10 @@
 
 namespace vc {
 
+// How the line list of the login came back; the main window's status line says
+// when it brought no lines.
+enum class LineListOutcome { Loaded, Failed, Empty };
+
 // Every value of the logged-in session; field names follow the service's keys.
 struct SessionFields {
     // From the login boxes and the derived codes.
@@ -71,6 +75,8 @@ struct SessionFields {
     // Not the service's: set once the login has chosen the hosts, after which a late
     // answer of the seed domain check changes nothing.
     bool hostsSettled = false;
+    // The line list request of the login.
+    LineListOutcome linelistoutcome = LineListOutcome::Loaded;
 };
 
 // The session record. Worker threads read host values and write the account

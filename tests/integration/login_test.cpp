@@ -13,8 +13,10 @@
 #include "tests/integration/tunnel_fixture.h"
 #include "tests/support/simconfig.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 #include <QTemporaryDir>
+#include <cstdio>
 #include <gtest/gtest.h>
 
 namespace {
@@ -532,6 +534,162 @@ TEST_F(Login, WithoutRememberOnlyTheStatesAreSavedAndAFailedLineListLeavesNoCata
     EXPECT_EQ(stored(QStringLiteral("savepassword")), vc::RegValue::ofInteger(0));
     EXPECT_FALSE(stored(QStringLiteral("username")).has_value());
     EXPECT_FALSE(stored(QStringLiteral("password")).has_value());
+}
+
+// A user-check reply that cannot be read says nothing about the password.
+TEST_F(Login, UnreadableUserCheckIsNoAnswerNeverAWrongPassword) {
+    const vc::HttpSettings saved = vc::httpSettings();
+    vc::HttpSettings small = saved;
+    small.maxReplyBytes = 4096;
+    vc::setHttpSettings(small);
+    const struct {
+        const char* what;
+        Fault fault;
+    } cases[] = {
+        {"malformed",
+         [] {
+             Fault f;
+             f.malformed = true;
+             return f;
+         }()},
+        {"error page",
+         [] {
+             Fault f;
+             f.body = QByteArray("<html>busy</html>");
+             return f;
+         }()},
+        {"no id",
+         [] {
+             Fault f;
+             f.body = QByteArray(R"({"expire":"0"})");
+             return f;
+         }()},
+        {"null id",
+         [] {
+             Fault f;
+             f.body = QByteArray(R"({"id":null})");
+             return f;
+         }()},
+        {"array",
+         [] {
+             Fault f;
+             f.body = QByteArray(R"([{"id":"1"}])");
+             return f;
+         }()},
+        {"cut",
+         [] {
+             Fault f;
+             f.closeAfterBytes = 20;
+             return f;
+         }()},
+        {"oversized",
+         [] {
+             Fault f;
+             f.body = QByteArray(8192, '{');
+             return f;
+         }()},
+    };
+    for (const auto& c : cases) {
+        emu.setFault(kUserCheck, c.fault);
+        view.events.clear();
+        view.boxes.clear();
+        login();
+        EXPECT_EQ(view.boxes, QStringList{kNoAnswerZh}) << c.what;
+        EXPECT_TRUE(view.events.contains(QStringLiteral("status hidden"))) << c.what;
+        EXPECT_FALSE(app.loginok) << c.what;
+    }
+    vc::setHttpSettings(saved);
+}
+
+// A reply dripped a byte at a time is cut at the read time-out on each host: the
+// click waits at most two of them (the fallback host is asked once).
+TEST_F(Login, DrippingUserCheckEndsWithinTheReadTimeOutOnEachHost) {
+    Fault drip;
+    drip.dripIntervalMs = 50; // ~140 bytes: 7 s a host without the bound
+    emu.setFault(kUserCheck, drip);
+    QElapsedTimer timer;
+    timer.start();
+    login();
+    const qint64 waited = timer.elapsed();
+    EXPECT_EQ(view.boxes, QStringList{kNoAnswerZh});
+    EXPECT_EQ(emu.requests(kUserCheck).size(), 2);
+    EXPECT_LT(waited, 2 * vc::kPostReadTimeoutMs + 3000); // sanity only
+    std::printf("[ reliability ] login click, user check dripping on both hosts: %lld ms\n",
+                static_cast<long long>(waited));
+}
+
+TEST_F(Login, UnreadableConfigurationAsksTheBackupThenStops) {
+    Fault garbled;
+    garbled.malformed = true;
+    emu.setFault(kMainCheck, garbled);
+    login();
+    EXPECT_EQ(trail().mid(0, 2), (QStringList{QStringLiteral("sys GET ") + kMainCheck,
+                                              QStringLiteral("backupseed GET ") + kBackupCheck}));
+    EXPECT_TRUE(app.loginok);
+
+    app.loginok = false;
+    Fault page;
+    page.body = QByteArray("<html><body>502</body></html>");
+    emu.setFault(kBackupCheck, page);
+    view.boxes.clear();
+    login();
+    EXPECT_EQ(view.boxes, QStringList{kNoAnswerZh});
+    EXPECT_EQ(trail().size(), 2);
+    EXPECT_FALSE(app.loginok);
+}
+
+// A login whose line list brings no lines still completes; the main window's
+// status line then says why the list is empty.
+TEST_F(Login, LineListWithoutLinesIsToldInTheStatusLine) {
+    const QString failed = QStringLiteral("获取线路失败，请刷新线路");
+    const QString empty = QStringLiteral("线路列表为空，请刷新线路");
+    const struct {
+        const char* what;
+        std::optional<Fault> fault;
+        QString status;
+    } cases[] = {
+        {"served", std::nullopt, QStringLiteral("未连接")},
+        {"error status",
+         [] {
+             Fault f;
+             f.status = 500;
+             return f;
+         }(),
+         failed},
+        {"cut",
+         [] {
+             Fault f;
+             f.closeAfterBytes = 20;
+             return f;
+         }(),
+         failed},
+        {"empty",
+         [] {
+             Fault f;
+             f.emptyBody = true;
+             return f;
+         }(),
+         empty},
+        {"error page",
+         [] {
+             Fault f;
+             f.body = QByteArray("<html>busy</html>");
+             return f;
+         }(),
+         empty},
+    };
+    for (const auto& c : cases) {
+        emu.clearFaults();
+        if (c.fault)
+            emu.setFault(kLineList, *c.fault);
+        app.loginok = false;
+        login();
+        EXPECT_TRUE(app.loginok) << c.what;
+        EXPECT_EQ(vc::postLoginDisplay(session.snapshot(), config.version, 1).statuslabel, c.status)
+            << c.what;
+    }
+    EXPECT_EQ(vc::postLoginDisplay(session.snapshot(), config.version, 2).statuslabel,
+              QStringLiteral("Server list empty, refresh"));
 }
 
 TEST_F(Login, EmulatorServesTheBannerAndGamePages) {
