@@ -1,5 +1,7 @@
 #include "client/common/secretbox.h"
 
+#include "client/common/posixfile.h"
+
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -25,21 +27,6 @@ constexpr char kAad[] = "vcp1";
 // The remembered password is short; anything far larger is not ours.
 constexpr qsizetype kMaxStoredChars = 64 * 1024;
 
-class Fd {
-public:
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() {
-        if (fd_ >= 0)
-            ::close(fd_);
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-    int get() const { return fd_; }
-
-private:
-    int fd_;
-};
-
 struct CtxFree {
     void operator()(EVP_CIPHER_CTX* ctx) const { EVP_CIPHER_CTX_free(ctx); }
 };
@@ -63,7 +50,7 @@ void wipe(QByteArray& a) {
 
 // Exactly the key's length, read without following a link; anything else is no key.
 QByteArray readKeyFile(const QByteArray& path) {
-    Fd fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
+    const UniqueFd fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
     if (fd.get() < 0)
         return {};
     QByteArray key(kKeyBytes + 1, '\0');
@@ -82,20 +69,6 @@ QByteArray readKeyFile(const QByteArray& path) {
     }
     key.truncate(kKeyBytes);
     return key;
-}
-
-bool writeAll(int fd, const QByteArray& data) {
-    qsizetype done = 0;
-    while (done < data.size()) {
-        const ssize_t n =
-            ::write(fd, data.constData() + done, static_cast<size_t>(data.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            return false;
-        done += n;
-    }
-    return ::fsync(fd) == 0;
 }
 
 } // namespace
@@ -132,8 +105,9 @@ bool SecretBox::loadKey(bool create) const {
     const QByteArray temp = path + ".tmp." + QByteArray::number(::getpid()) + '.' +
                             QByteArray::number(QRandomGenerator::global()->generate());
     {
-        Fd fd(::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (fd.get() < 0 || !writeAll(fd.get(), fresh)) {
+        const UniqueFd fd(
+            ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd || !writeAllSynced(fd.get(), fresh)) {
             ::unlink(temp.constData());
             wipe(fresh);
             return false;
@@ -191,20 +165,24 @@ QString SecretBox::protect(const QString& plain) {
 }
 
 QString SecretBox::unprotect(const QString& stored) const {
+    return tryUnprotect(stored).value_or(QString());
+}
+
+std::optional<QString> SecretBox::tryUnprotect(const QString& stored) const {
     if (!isProtected(stored))
         return stored;
     if (stored.size() > kMaxStoredChars)
-        return {};
+        return std::nullopt;
     const auto decoded = QByteArray::fromBase64Encoding(stored.mid(kPrefix.size()).toLatin1(),
                                                         QByteArray::AbortOnBase64DecodingErrors);
     if (!decoded || decoded.decoded.size() < kNonceBytes + kTagBytes)
-        return {};
+        return std::nullopt;
     const QByteArray& blob = decoded.decoded;
     const int textLen = static_cast<int>(blob.size() - kNonceBytes - kTagBytes);
 
     std::lock_guard lock(m_mutex);
     if (!loadKey(false))
-        return {};
+        return std::nullopt;
     QByteArray tag = blob.right(kTagBytes);
     QByteArray text(textLen, '\0');
     Ctx ctx(EVP_CIPHER_CTX_new());
@@ -218,7 +196,9 @@ QString SecretBox::unprotect(const QString& stored) const {
         EVP_DecryptUpdate(ctx.get(), bytes(text), &len, bytes(blob) + kNonceBytes, textLen) == 1 &&
         EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, bytes(tag)) == 1 &&
         EVP_DecryptFinal_ex(ctx.get(), bytes(text) + len, &len) == 1;
-    QString plain = ok ? QString::fromUtf8(text) : QString();
+    std::optional<QString> plain;
+    if (ok)
+        plain = QString::fromUtf8(text);
     wipe(text);
     return plain;
 }

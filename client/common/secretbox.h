@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QString>
 #include <mutex>
+#include <optional>
 
 namespace vc {
 
@@ -26,8 +27,11 @@ public:
     // empty when no key can be had (the caller then stores nothing readable).
     QString protect(const QString& plain);
     // The plain text of a protected value; a value without the prefix is returned as
-    // it is. A protected value that does not decrypt (other key, damaged) is empty.
+    // it is. A protected value that does not decrypt (key missing or damaged, other
+    // key, value damaged) is empty.
     QString unprotect(const QString& stored) const;
+    // The same, but nothing when a protected value cannot be read.
+    std::optional<QString> tryUnprotect(const QString& stored) const;
     static bool isProtected(const QString& stored);
 
 private:

@@ -1,7 +1,9 @@
 #include "client/login/rememberedvalues.h"
 
+#include "client/common/langtext.h"
 #include "client/common/secretbox.h"
 #include "client/common/stringtool.h"
+#include "client/platform/registry.h"
 
 namespace vc {
 
@@ -10,6 +12,13 @@ namespace {
 constexpr int kLangItems = 3;
 
 } // namespace
+
+QString unreadablePasswordText(int langindex) {
+    return langText(langindex,
+                    QStringLiteral("The remembered password can no longer be read, please enter "
+                                   "it again"),
+                    QStringLiteral("记住的密码已无法读取，请重新输入密码"));
+}
 
 RememberedStore::RememberedStore(Registry& registry, SecretBox& secrets)
     : m_registry(registry), m_secrets(secrets) {}
@@ -25,8 +34,10 @@ RememberedValues RememberedStore::read() const {
         reg.selectValue(QStringLiteral("username"));
         out.username = reg.readText();
         reg.selectValue(QStringLiteral("password"));
-        // Older clients stored it plain; unprotect returns such a value unchanged.
-        out.password = m_secrets.unprotect(reg.readText());
+        // Older clients stored it plain; such a value comes back unchanged.
+        const std::optional<QString> plain = m_secrets.tryUnprotect(reg.readText());
+        out.password = plain.value_or(QString());
+        out.passwordUnreadable = !plain;
     }
     reg.selectValue(QStringLiteral("readmyagree"));
     out.readmyagree = reg.readBool();
@@ -60,6 +71,10 @@ bool RememberedStore::saveAtLogin(const LoginBoxValues& boxes) {
     // older password is not offered with the new user name.
     reg.selectValue(QStringLiteral("password"));
     return reg.writeText(m_secrets.protect(boxes.pass));
+}
+
+bool RememberedStore::forgetPassword() {
+    return m_registry.deleteValue(Hive::CurrentUser, kKey, QStringLiteral("password"));
 }
 
 bool RememberedStore::saveAtClose(bool chkpass, bool myagree) {

@@ -13,7 +13,10 @@ struct RememberedValues {
     bool savepassword = false; // chkpass
     QString username;          // filled only when savepassword is true
     QString password;          // plain; filled only when savepassword is true
-    bool readmyagree = false;  // myagree
+    // A protected password is stored but no longer opens (its key is missing or
+    // damaged): the box stays empty and the user is told once.
+    bool passwordUnreadable = false;
+    bool readmyagree = false; // myagree
     // The `lang` item to select and apply: nullopt when `savelang` is missing, empty,
     // not a number or names no item (then nothing is applied).
     std::optional<int> savelang;
@@ -27,6 +30,9 @@ struct LoginBoxValues {
     QString user; // untrimmed
     QString pass; // untrimmed
 };
+
+// What the login window's status line says when the remembered password is unreadable.
+QString unreadablePasswordText(int langindex);
 
 class RememberedStore {
 public:
@@ -42,6 +48,8 @@ public:
     bool saveAtLogin(const LoginBoxValues& boxes);
     // At every close of the window: savepassword and readmyagree only.
     bool saveAtClose(bool chkpass, bool myagree);
+    // Drops a stored password that can no longer be read, so it is reported once.
+    bool forgetPassword();
 
 private:
     Registry& m_registry;

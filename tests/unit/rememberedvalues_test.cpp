@@ -2,6 +2,7 @@
 #include "client/login/rememberedvalues.h"
 #include "tests/unit/common_memregistry.h"
 
+#include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 
@@ -76,6 +77,36 @@ TEST_F(RememberedTest, UncheckedRememberLeavesAndHidesTheOldCredentials) {
     EXPECT_FALSE(v.savepassword);
     EXPECT_TRUE(v.username.isEmpty());
     EXPECT_TRUE(v.password.isEmpty());
+}
+
+// A protected password whose key is gone is reported, not silently emptied, and
+// only once: the value that can never open again is dropped after the telling.
+TEST_F(RememberedTest, PasswordWhoseKeyIsGoneIsReportedOnce) {
+    for (const char* damage : {"missing", "damaged"}) {
+        ASSERT_TRUE(
+            store.saveAtLogin({true, true, 1, QStringLiteral("demo"), QStringLiteral("pw")}));
+        QFile::remove(secrets.keyFile());
+        if (std::string_view(damage) == "damaged") {
+            QFile key(secrets.keyFile());
+            ASSERT_TRUE(key.open(QIODevice::WriteOnly));
+            key.write("short");
+        }
+        // A new run: nothing of the old key is held in memory.
+        vc::SecretBox fresh(dir.path());
+        vc::RememberedStore later(registry, fresh);
+        vc::RememberedValues v = later.read();
+        EXPECT_TRUE(v.passwordUnreadable) << damage;
+        EXPECT_TRUE(v.password.isEmpty()) << damage;
+        EXPECT_EQ(v.username, QStringLiteral("demo")) << damage;
+        ASSERT_TRUE(later.forgetPassword());
+        v = later.read();
+        EXPECT_FALSE(v.passwordUnreadable) << damage;
+        EXPECT_TRUE(v.savepassword) << damage;
+        EXPECT_EQ(v.username, QStringLiteral("demo")) << damage;
+    }
+    EXPECT_EQ(
+        vc::unreadablePasswordText(2),
+        QStringLiteral("The remembered password can no longer be read, please enter it again"));
 }
 
 TEST_F(RememberedTest, CloseWritesOnlyTheTwoStates) {

@@ -140,6 +140,10 @@ void Tfrmlogin::FormCreate() {
             const QSignalBlocker quiet(lang);
             lang->setCurrentIndex(0);
         }
+        if (saved.passwordUnreadable) {
+            showStatus(unreadablePasswordText(m_deps.app.langindex), false);
+            RememberedStore(m_deps.registry, m_deps.secrets).forgetPassword();
+        }
     } catch (...) {
         // The boxes stay empty and the designed captions stay.
     }

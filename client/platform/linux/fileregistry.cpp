@@ -1,13 +1,18 @@
 #include "client/platform/linux/fileregistry.h"
 
+#include "client/common/posixfile.h"
+
+#include <QDateTime>
 #include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QJsonDocument>
 #include <QJsonObject>
-#include <QSaveFile>
+#include <QRandomGenerator>
 #include <QThread>
 #include <cerrno>
+#include <cstdio>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
@@ -19,6 +24,9 @@ namespace {
 // A hive is a handful of keys; anything this large is not ours.
 constexpr qint64 kMaxStoreBytes = 16 * 1024 * 1024;
 constexpr int kLockWaitMs = 5000;
+// Name parts of the files beside a hive file.
+constexpr QLatin1StringView kTempInfix{".tmp-"};
+constexpr QLatin1StringView kCorruptInfix{".corrupt-"};
 
 // An exclusive flock on "<hive file>.lock": other processes wait, and a process that
 // dies holding it releases it with its descriptor.
@@ -50,42 +58,153 @@ private:
     int fd_ = -1;
 };
 
+QByteArray encoded(const QString& path) {
+    return QFile::encodeName(path);
+}
+
+// Temporary files of writes to a hive file or to its backup.
+QStringList tempFiles(const QString& hiveFile) {
+    const QFileInfo info(hiveFile);
+    const QString name = info.fileName();
+    const QDir dir = info.dir();
+    QStringList out;
+    for (const QString& temp :
+         dir.entryList({name + kTempInfix + QLatin1Char('*'),
+                        name + QStringLiteral(".bak") + kTempInfix + QLatin1Char('*')},
+                       QDir::Files | QDir::Hidden | QDir::System))
+        out << dir.filePath(temp);
+    return out;
+}
+
+// Renames a damaged file to a dated name beside it and keeps only the newest copies.
+bool setAside(const QString& file, int keep) {
+    const QString stem =
+        file + kCorruptInfix +
+        QDateTime::currentDateTimeUtc().toString(QStringLiteral("yyyyMMdd-HHmmss-zzz"));
+    QString aside = stem;
+    for (int n = 1; QFileInfo::exists(aside); ++n)
+        aside = stem + QLatin1Char('-') + QString::number(n);
+    if (::rename(encoded(file).constData(), encoded(aside).constData()) != 0)
+        return false;
+    const QFileInfo info(file);
+    const QDir dir = info.dir();
+    // The dated names sort in time order.
+    QStringList copies = dir.entryList({info.fileName() + kCorruptInfix + QLatin1Char('*')},
+                                       QDir::Files | QDir::Hidden, QDir::Name);
+    while (copies.size() > keep)
+        QFile::remove(dir.filePath(copies.takeFirst()));
+    return true;
+}
+
 } // namespace
 
-FileRegistry::FileRegistry(QString root) : root_(std::move(root)) {}
+FileRegistry::FileRegistry(QString root, StepHook atStep)
+    : root_(std::move(root)), atStep_(std::move(atStep)) {
+    // What a killed run left is cleared before anybody reads.
+    if (!QFileInfo(root_).isDir())
+        return;
+    std::lock_guard guard(mutex_);
+    for (Hive hive : {Hive::CurrentUser, Hive::LocalMachine}) {
+        const QString path = hiveFile(hive);
+        if (tempFiles(path).isEmpty() && loadFile(path).state != Load::Corrupt)
+            continue;
+        const HiveLock lock(path + QStringLiteral(".lock"), kLockWaitMs);
+        if (lock.locked())
+            recoverLocked(hive);
+    }
+}
 
 QString FileRegistry::hiveFile(Hive hive) const {
     return root_ + (hive == Hive::CurrentUser ? QStringLiteral("/hkcu.json")
                                               : QStringLiteral("/hklm.json"));
 }
 
-FileRegistry::Load FileRegistry::load(Hive hive, RegistryTree& tree) const {
-    QFile file(hiveFile(hive));
+QString FileRegistry::backupFile(Hive hive) const {
+    return hiveFile(hive) + QStringLiteral(".bak");
+}
+
+FileRegistry::Loaded FileRegistry::loadFile(const QString& path) {
+    Loaded out;
+    QFile file(path);
     if (!file.exists())
-        return Load::Missing;
-    if (!file.open(QIODevice::ReadOnly))
-        return Load::Unreadable;
+        return out;
+    if (!file.open(QIODevice::ReadOnly)) {
+        out.state = Load::Unreadable;
+        return out;
+    }
+    out.state = Load::Corrupt;
     if (file.size() > kMaxStoreBytes)
-        return Load::Corrupt;
-    const QByteArray bytes = file.read(kMaxStoreBytes + 1);
+        return out;
+    QByteArray bytes = file.read(kMaxStoreBytes + 1);
     if (bytes.size() > kMaxStoreBytes)
-        return Load::Corrupt;
+        return out;
     QJsonParseError error{};
     const QJsonDocument doc = QJsonDocument::fromJson(bytes, &error);
     if (error.error != QJsonParseError::NoError || !doc.isObject())
-        return Load::Corrupt;
+        return out;
     auto parsed = RegistryTree::fromJson(doc.object());
     if (!parsed)
-        return Load::Corrupt;
-    tree = std::move(*parsed);
-    return Load::Ok;
+        return out;
+    out.state = Load::Ok;
+    out.tree = std::move(*parsed);
+    out.bytes = std::move(bytes);
+    return out;
 }
 
 RegistryTree FileRegistry::read(Hive hive) const {
-    RegistryTree tree;
-    if (load(hive, tree) != Load::Ok)
-        return RegistryTree();
-    return tree;
+    Loaded main = loadFile(hiveFile(hive));
+    if (main.state == Load::Ok)
+        return std::move(main.tree);
+    if (main.state == Load::Corrupt) {
+        Loaded backup = loadFile(backupFile(hive));
+        if (backup.state == Load::Ok)
+            return std::move(backup.tree);
+    }
+    return RegistryTree();
+}
+
+FileRegistry::Loaded FileRegistry::recoverLocked(Hive hive) {
+    const QString path = hiveFile(hive);
+    // Nobody writes without the lock, so any temporary file now is a dead write's.
+    for (const QString& temp : tempFiles(path))
+        QFile::remove(temp);
+    Loaded main = loadFile(path);
+    if (main.state != Load::Corrupt)
+        return main;
+    // A damaged file that cannot be kept aside is not replaced either.
+    if (!setAside(path, kKeptCorruptCopies))
+        return Loaded{Load::Unreadable, {}, {}};
+    Loaded backup = loadFile(backupFile(hive));
+    if (backup.state != Load::Ok || !replaceFile(path, backup.bytes, false))
+        return Loaded{};
+    return backup;
+}
+
+// Temp file, flushed, renamed over the target, folder flushed: a reader sees the
+// old file or the new one, never a part.
+bool FileRegistry::replaceFile(const QString& file, const QByteArray& bytes, bool announceSteps) {
+    const QByteArray target = encoded(file);
+    const QByteArray temp = encoded(file + kTempInfix) + QByteArray::number(::getpid()) + '-' +
+                            QByteArray::number(QRandomGenerator::global()->generate());
+    {
+        // The store may hold remembered credentials: private to the user.
+        const UniqueFd fd(
+            ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd || !writeAllSynced(fd.get(), bytes)) {
+            ::unlink(temp.constData());
+            return false;
+        }
+    }
+    if (announceSteps && atStep_)
+        atStep_(WriteStep::TempWritten);
+    if (::rename(temp.constData(), target.constData()) != 0) {
+        ::unlink(temp.constData());
+        return false;
+    }
+    if (announceSteps && atStep_)
+        atStep_(WriteStep::Renamed);
+    syncDirectory(encoded(root_));
+    return true;
 }
 
 template <typename Change> bool FileRegistry::modify(Hive hive, Change change) {
@@ -100,31 +219,21 @@ template <typename Change> bool FileRegistry::modify(Hive hive, Change change) {
     const HiveLock lock(path + QStringLiteral(".lock"), kLockWaitMs);
     if (!lock.locked())
         return false;
-    RegistryTree tree;
-    const Load state = load(hive, tree);
+    Loaded current = recoverLocked(hive);
     // A file we cannot open may be fine; never replace it blindly.
-    if (state == Load::Unreadable)
+    if (current.state == Load::Unreadable)
         return false;
-    if (state == Load::Corrupt)
-        tree = RegistryTree();
-    if (!change(tree))
+    if (!change(current.tree))
         return false;
-    if (state == Load::Corrupt) {
-        const QString aside = path + QStringLiteral(".corrupt");
-        QFile::remove(aside);
-        QFile::rename(path, aside);
+    // The file about to be replaced is good: it becomes the backup.
+    if (current.state == Load::Ok) {
+        if (!replaceFile(backupFile(hive), current.bytes, false))
+            return false;
+        if (atStep_)
+            atStep_(WriteStep::BackupWritten);
     }
-    QSaveFile out(path);
-    if (!out.open(QIODevice::WriteOnly))
-        return false;
-    // The store may hold remembered credentials: private to the user.
-    out.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
-    const QByteArray bytes = QJsonDocument(tree.toJson()).toJson(QJsonDocument::Indented);
-    if (out.write(bytes) != bytes.size()) {
-        out.cancelWriting();
-        return false;
-    }
-    return out.commit();
+    return replaceFile(path, QJsonDocument(current.tree.toJson()).toJson(QJsonDocument::Indented),
+                       true);
 }
 
 bool FileRegistry::keyExists(Hive hive, const QString& path) const {

@@ -1,6 +1,7 @@
 #include "client/platform/linux/linuxicmp.h"
 
 #include "client/common/identity.h"
+#include "client/common/posixfile.h"
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
@@ -30,34 +31,6 @@ namespace vc {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-
-class Fd {
-public:
-    Fd() = default;
-    explicit Fd(int fd) : fd_(fd) {}
-    ~Fd() { reset(); }
-    Fd(Fd&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
-    Fd& operator=(Fd&& other) noexcept {
-        if (this != &other) {
-            reset();
-            fd_ = std::exchange(other.fd_, -1);
-        }
-        return *this;
-    }
-    Fd(const Fd&) = delete;
-    Fd& operator=(const Fd&) = delete;
-
-    int get() const { return fd_; }
-    explicit operator bool() const { return fd_ >= 0; }
-    void reset() {
-        if (fd_ >= 0)
-            ::close(fd_);
-        fd_ = -1;
-    }
-
-private:
-    int fd_ = -1;
-};
 
 constexpr std::uint8_t kEchoReply = 0;
 constexpr std::uint8_t kEchoRequest = 8;
@@ -110,7 +83,7 @@ std::optional<std::uint32_t> resolveIpv4(const QString& host) {
 }
 
 struct OpenedSocket {
-    Fd fd;
+    UniqueFd fd;
     IcmpSocketKind kind = IcmpSocketKind::Auto;
     QString error;
 };
@@ -121,7 +94,7 @@ OpenedSocket openSocket(IcmpSocketKind want) {
     if (want != IcmpSocketKind::Raw) {
         const int fd = ::socket(AF_INET, SOCK_DGRAM | SOCK_NONBLOCK | SOCK_CLOEXEC, IPPROTO_ICMP);
         if (fd >= 0) {
-            s.fd = Fd(fd);
+            s.fd = UniqueFd(fd);
             s.kind = IcmpSocketKind::Ping;
             return s;
         }
@@ -148,7 +121,7 @@ OpenedSocket openSocket(IcmpSocketKind want) {
                           .arg(errnoText(pingError), errnoText(rawError));
         return s;
     }
-    s.fd = Fd(fd);
+    s.fd = UniqueFd(fd);
     s.kind = IcmpSocketKind::Raw;
     // A raw socket sees every ICMP message of the host; keep only echo replies.
     const std::uint32_t filter = ~(1u << kEchoReply);
@@ -384,7 +357,7 @@ struct IcmpMux::Impl {
         Deadlines::iterator deadline;
     };
     struct Sock {
-        Fd fd;
+        UniqueFd fd;
         IcmpSocketKind kind = IcmpSocketKind::Auto;
         std::uint16_t id = 0;
         std::uint16_t nextSeq = 0;
@@ -675,7 +648,7 @@ struct IcmpMux::Impl {
     }
 
     const IcmpSocketKind kind;
-    Fd wake;
+    UniqueFd wake;
     mutable std::mutex mutex;
     std::condition_variable resolverCv;
     std::deque<Job> incoming;
