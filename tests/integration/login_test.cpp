@@ -37,6 +37,12 @@ const QString kWrongZh = QStringLiteral("用户名或密码错误");
 const QString kExceedsim =
     QStringLiteral("您的帐户可能因异常情况已经超出连接数，请检查以前的连接是否断开或稍后再试");
 
+Fault withBody(const QByteArray& body) {
+    Fault f;
+    f.body = body;
+    return f;
+}
+
 vc::HostPort hostPort(const QString& authority) {
     const qsizetype colon = authority.lastIndexOf(QLatin1Char(':'));
     return {authority.left(colon), authority.mid(colon + 1).toInt()};
@@ -542,52 +548,21 @@ TEST_F(Login, UnreadableUserCheckIsNoAnswerNeverAWrongPassword) {
     vc::HttpSettings small = saved;
     small.maxReplyBytes = 4096;
     vc::setHttpSettings(small);
+    Fault garbled;
+    garbled.malformed = true;
+    Fault cut;
+    cut.closeAfterBytes = 20;
     const struct {
         const char* what;
         Fault fault;
     } cases[] = {
-        {"malformed",
-         [] {
-             Fault f;
-             f.malformed = true;
-             return f;
-         }()},
-        {"error page",
-         [] {
-             Fault f;
-             f.body = QByteArray("<html>busy</html>");
-             return f;
-         }()},
-        {"no id",
-         [] {
-             Fault f;
-             f.body = QByteArray(R"({"expire":"0"})");
-             return f;
-         }()},
-        {"null id",
-         [] {
-             Fault f;
-             f.body = QByteArray(R"({"id":null})");
-             return f;
-         }()},
-        {"array",
-         [] {
-             Fault f;
-             f.body = QByteArray(R"([{"id":"1"}])");
-             return f;
-         }()},
-        {"cut",
-         [] {
-             Fault f;
-             f.closeAfterBytes = 20;
-             return f;
-         }()},
-        {"oversized",
-         [] {
-             Fault f;
-             f.body = QByteArray(8192, '{');
-             return f;
-         }()},
+        {"malformed", garbled},
+        {"error page", withBody("<html>busy</html>")},
+        {"no id", withBody(R"({"expire":"0"})")},
+        {"null id", withBody(R"({"id":null})")},
+        {"array", withBody(R"([{"id":"1"}])")},
+        {"cut", cut},
+        {"oversized", withBody(QByteArray(8192, '{'))},
     };
     for (const auto& c : cases) {
         emu.setFault(kUserCheck, c.fault);
@@ -642,41 +617,23 @@ TEST_F(Login, UnreadableConfigurationAsksTheBackupThenStops) {
 // status line then says why the list is empty.
 TEST_F(Login, LineListWithoutLinesIsToldInTheStatusLine) {
     const QString failed = QStringLiteral("获取线路失败，请刷新线路");
-    const QString empty = QStringLiteral("线路列表为空，请刷新线路");
+    const QString emptyList = QStringLiteral("线路列表为空，请刷新线路");
+    Fault down;
+    down.status = 500;
+    Fault cut;
+    cut.closeAfterBytes = 20;
+    Fault empty;
+    empty.emptyBody = true;
     const struct {
         const char* what;
         std::optional<Fault> fault;
         QString status;
     } cases[] = {
         {"served", std::nullopt, QStringLiteral("未连接")},
-        {"error status",
-         [] {
-             Fault f;
-             f.status = 500;
-             return f;
-         }(),
-         failed},
-        {"cut",
-         [] {
-             Fault f;
-             f.closeAfterBytes = 20;
-             return f;
-         }(),
-         failed},
-        {"empty",
-         [] {
-             Fault f;
-             f.emptyBody = true;
-             return f;
-         }(),
-         empty},
-        {"error page",
-         [] {
-             Fault f;
-             f.body = QByteArray("<html>busy</html>");
-             return f;
-         }(),
-         empty},
+        {"error status", down, failed},
+        {"cut", cut, failed},
+        {"empty", empty, emptyList},
+        {"error page", withBody("<html>busy</html>"), emptyList},
     };
     for (const auto& c : cases) {
         emu.clearFaults();

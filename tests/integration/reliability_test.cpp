@@ -2,6 +2,7 @@
 #include "client/service/http.h"
 #include "emulator/codes.h"
 #include "emulator/emulator.h"
+#include "tests/integration/scenario_start.h"
 
 #include <QElapsedTimer>
 #include <cstdio>
@@ -43,14 +44,7 @@ bool fullTimeouts() {
 
 class Reliability : public ::testing::Test {
 protected:
-    void SetUp() override {
-        QString error;
-        ASSERT_TRUE(emu.loadScenarioFile(
-            QStringLiteral(VC_SOURCE_DIR "/emulator/scenarios/login.json"), &error))
-            << qPrintable(error);
-        emu.useEphemeralPorts();
-        ASSERT_TRUE(emu.start(&error)) << qPrintable(error);
-    }
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(vctest::startScenario(emu, "login.json")); }
 
     // One request as its caller sends it, with codes the service accepts, so the
     // whole reply is sent (or dripped); returns the wait in ms.
