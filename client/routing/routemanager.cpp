@@ -43,6 +43,30 @@ std::optional<std::int64_t> decimal(QStringView piece) {
     return value;
 }
 
+// Four decimal fields of 0-255 and nothing else.
+bool isDottedQuad(const QString& text) {
+    const QStringList fields = text.split(QLatin1Char('.'));
+    if (fields.size() != 4)
+        return false;
+    for (const QString& f : fields) {
+        if (f.isEmpty() || f.size() > 3)
+            return false;
+        for (QChar c : f)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+        if (f.toInt() > 255)
+            return false;
+    }
+    return true;
+}
+
+// A game route the service may ask for: real addresses, and never a default route
+// nor one whose removal by destination would take the default route with it.
+bool acceptableGameRoute(const QString& destination, const QString& mask) {
+    return isDottedQuad(destination) && isDottedQuad(mask) && iptonum(destination) != 0 &&
+           iptonum(mask) != 0;
+}
+
 } // namespace
 
 std::uint32_t iptonum(const QString& text) {
@@ -187,7 +211,7 @@ bool RouteManager::readrouteinfo() {
         if (value.isEmpty())
             continue;
         const QStringList pieces = value.split(QLatin1Char('|'));
-        if (pieces.size() < 2 || pieces.at(0).isEmpty() || pieces.at(1).isEmpty())
+        if (pieces.size() < 2 || !acceptableGameRoute(pieces.at(0), pieces.at(1)))
             continue;
         Tmyrouter& entry = m_routerlistgame[std::size_t(k)];
         entry.destionation = pieces.at(0);

@@ -102,11 +102,15 @@ TEST_F(Routes, EntriesKeepTheirKeyPositionAndBadOnesAreSkipped) {
          QStringLiteral("[routeinfo]\r\na=10.1.0.0|\r\nb=10.2.0.0|255.255.0.0"),
          {"", "10.2.0.0/255.255.0.0"},
          {}},
-        // A mask that is no address reads as 0: the row is submitted and refused.
-        {"mask that is no address",
-         QStringLiteral("[routeinfo]\r\na=10.5.0.0|255.255.0.0\r\nb=10.6.0.0|bogus"),
-         {"10.5.0.0/255.255.0.0", "10.6.0.0/bogus"},
-         {"10.5.0.0"}},
+        // Only dotted quads reach the table, and nothing that is a default route or
+        // would take the default route with it when deleted by destination.
+        {"not addresses or default routes",
+         QStringLiteral("[routeinfo]\r\na=10.5.0.0|255.255.0.0\r\nb=10.6.0.0|bogus\r\n"
+                        "c=0.0.0.0|0.0.0.0\r\nd=10.7.0.0|0.0.0.0\r\ne=0.0.0.0|255.0.0.0\r\n"
+                        "f=game.example|255.255.255.0\r\ng=300.1.1.1|255.255.255.255\r\n"
+                        "h=10.8.0|255.255.255.0\r\ni=10.9.0.0|255.255.0.0"),
+         {"10.5.0.0/255.255.0.0", "", "", "", "", "", "", "", "10.9.0.0/255.255.0.0"},
+         {"10.5.0.0", "10.9.0.0"}},
         {"not an INI text", QStringLiteral("<html><body>busy</body></html>"), {}, {}},
     };
     for (const auto& c : cases) {
@@ -131,6 +135,8 @@ TEST_F(Routes, EntriesKeepTheirKeyPositionAndBadOnesAreSkipped) {
         EXPECT_EQ(machine->routes()->size(), before + std::size_t(c.added.size()));
         for (const QString& dest : c.added)
             EXPECT_EQ(routesTo(dest.toLatin1().constData()).size(), 1u) << dest.toStdString();
+        routes.disconnectRelease();
+        EXPECT_TRUE(hasDefaultRoute());
     }
 }
 

@@ -76,7 +76,8 @@ QStringList tempFiles(const QString& hiveFile) {
     return out;
 }
 
-// Renames a damaged file to a dated name beside it and keeps only the newest copies.
+// Copies a damaged file to a dated name beside it and keeps only the newest copies.
+// A copy, not a rename: the file stays in place until something good replaces it.
 bool setAside(const QString& file, int keep) {
     const QString stem =
         file + kCorruptInfix +
@@ -84,8 +85,19 @@ bool setAside(const QString& file, int keep) {
     QString aside = stem;
     for (int n = 1; QFileInfo::exists(aside); ++n)
         aside = stem + QLatin1Char('-') + QString::number(n);
-    if (::rename(encoded(file).constData(), encoded(aside).constData()) != 0)
+    QFile damaged(file);
+    if (!damaged.open(QIODevice::ReadOnly))
         return false;
+    const QByteArray bytes = damaged.read(kMaxStoreBytes);
+    const QByteArray name = encoded(aside);
+    {
+        const UniqueFd fd(
+            ::open(name.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+        if (!fd || !writeAllSynced(fd.get(), bytes)) {
+            ::unlink(name.constData());
+            return false;
+        }
+    }
     const QFileInfo info(file);
     const QDir dir = info.dir();
     // The dated names sort in time order.
@@ -175,9 +187,11 @@ FileRegistry::Loaded FileRegistry::recoverLocked(Hive hive) {
     if (!setAside(path, kKeptCorruptCopies))
         return Loaded{Load::Unreadable, {}, {}};
     Loaded backup = loadFile(backupFile(hive));
-    if (backup.state != Load::Ok || !replaceFile(path, backup.bytes, false))
-        return Loaded{};
-    return backup;
+    if (backup.state == Load::Ok && replaceFile(path, backup.bytes, false))
+        return backup;
+    // Nothing good to put back: the hive starts empty (its copy is kept).
+    QFile::remove(path);
+    return Loaded{};
 }
 
 // Temp file, flushed, renamed over the target, folder flushed: a reader sees the
