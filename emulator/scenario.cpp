@@ -4,6 +4,7 @@
 
 #include "client/common/codepage.h"
 #include "client/common/deployconfig.h"
+#include "client/common/text.h"
 #include "emulator/encoders.h"
 
 #include <QJsonArray>
@@ -35,19 +36,7 @@ const QStringList& accountFieldNames() {
 }
 
 bool isLoopbackAddress(const QString& address) {
-    const QStringList parts = address.split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        return false;
-    for (const QString& p : parts) {
-        if (p.isEmpty() || p.size() > 3)
-            return false;
-        for (QChar c : p)
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return false;
-        if (p.toInt() > 255)
-            return false;
-    }
-    return parts[0].toInt() == 127;
+    return vc::isDottedQuad(address) && address.section(QLatin1Char('.'), 0, 0).toInt() == 127;
 }
 
 QString Catalogue::toIni() const {

@@ -2,6 +2,7 @@
 
 #include <QCryptographicHash>
 #include <QHash>
+#include <QStringList>
 
 #include <cstdio>
 #include <exception>
@@ -102,6 +103,22 @@ QString removeSpaces(const QString& text) {
     QString out = text;
     out.remove(QLatin1Char(' '));
     return out;
+}
+
+bool isDottedQuad(const QString& text) {
+    const QStringList fields = text.split(QLatin1Char('.'));
+    if (fields.size() != 4)
+        return false;
+    for (const QString& f : fields) {
+        if (f.isEmpty() || f.size() > 3)
+            return false;
+        for (QChar c : f)
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+        if (f.toInt() > 255)
+            return false;
+    }
+    return true;
 }
 
 } // namespace vc

@@ -15,4 +15,7 @@ QString md5hex(const QString& text);
 // Removes every U+0020; other white space stays.
 QString removeSpaces(const QString& text);
 
+// Four decimal fields of 0-255 with one to three digits each, and nothing else.
+bool isDottedQuad(const QString& text);
+
 } // namespace vc

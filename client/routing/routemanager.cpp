@@ -1,6 +1,7 @@
 #include "client/routing/routemanager.h"
 
 #include "client/common/guarded.h"
+#include "client/common/text.h"
 #include "client/routing/dnsmanager.h"
 #include "client/service/session.h"
 
@@ -41,23 +42,6 @@ std::optional<std::int64_t> decimal(QStringView piece) {
     if (value > std::numeric_limits<std::int32_t>::max())
         return std::nullopt;
     return value;
-}
-
-// Four decimal fields of 0-255 and nothing else.
-bool isDottedQuad(const QString& text) {
-    const QStringList fields = text.split(QLatin1Char('.'));
-    if (fields.size() != 4)
-        return false;
-    for (const QString& f : fields) {
-        if (f.isEmpty() || f.size() > 3)
-            return false;
-        for (QChar c : f)
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return false;
-        if (f.toInt() > 255)
-            return false;
-    }
-    return true;
 }
 
 // A game route the service may ask for: real addresses, and never a default route

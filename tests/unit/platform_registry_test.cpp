@@ -279,8 +279,9 @@ TEST_F(FileRegistryTest, KillAtAStoreRenameLeavesNoStrayAndLosesAtMostThatWrite)
         int status = 0;
         ASSERT_EQ(::waitpid(child, &status, 0), child);
         ASSERT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGKILL) << c.what;
-        if (c.step == Step::TempWritten)
+        if (c.step == Step::TempWritten) {
             EXPECT_EQ(strays().size(), 1) << c.what; // the write was caught mid-way
+        }
 
         vc::FileRegistry next(root);
         EXPECT_TRUE(strays().isEmpty()) << c.what;

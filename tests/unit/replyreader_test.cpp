@@ -76,11 +76,8 @@ TEST(ReplyReader, OnlyACompleteTwoHundredWithinItsLengthAndCapIsRead) {
     for (const auto& c : cases) {
         const HttpReply reply = read(c.headers, c.body, c.transferOk);
         EXPECT_EQ(reply.failed, c.failed) << c.what;
-        if (reply.failed)
-            EXPECT_TRUE(reply.text.isEmpty()) << c.what;
-        else
-            EXPECT_EQ(reply.text.toUtf8(), c.body.isEmpty() ? QByteArray() : c.body.join())
-                << c.what;
+        const QByteArray expected = reply.failed ? QByteArray() : c.body.join();
+        EXPECT_EQ(reply.text.toUtf8(), expected) << c.what;
     }
 }
 
