@@ -1,5 +1,7 @@
 #include "client/common/text.h"
 
+#include "client/common/dottedquad.h"
+
 #include <QCryptographicHash>
 #include <QHash>
 #include <QStringList>
@@ -106,19 +108,7 @@ QString removeSpaces(const QString& text) {
 }
 
 bool isDottedQuad(const QString& text) {
-    const QStringList fields = text.split(QLatin1Char('.'));
-    if (fields.size() != 4)
-        return false;
-    for (const QString& f : fields) {
-        if (f.isEmpty() || f.size() > 3)
-            return false;
-        for (QChar c : f)
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return false;
-        if (f.toInt() > 255)
-            return false;
-    }
-    return true;
+    return dottedQuad(text).has_value();
 }
 
 } // namespace vc

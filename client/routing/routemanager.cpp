@@ -1,7 +1,7 @@
 #include "client/routing/routemanager.h"
 
+#include "client/common/dottedquad.h"
 #include "client/common/guarded.h"
-#include "client/common/text.h"
 #include "client/routing/dnsmanager.h"
 #include "client/service/session.h"
 
@@ -47,8 +47,13 @@ std::optional<std::int64_t> decimal(QStringView piece) {
 // A game route the service may ask for: real addresses, and never a default route
 // nor one whose removal by destination would take the default route with it.
 bool acceptableGameRoute(const QString& destination, const QString& mask) {
-    return isDottedQuad(destination) && isDottedQuad(mask) && iptonum(destination) != 0 &&
-           iptonum(mask) != 0;
+    const auto dest = dottedQuad(destination);
+    const auto bits = dottedQuad(mask);
+    return dest && bits && *dest != 0 && *bits != 0;
+}
+
+bool isDefaultRoute(const RouteRow& row) {
+    return row.dest == 0 && row.mask == 0;
 }
 
 } // namespace
@@ -135,12 +140,16 @@ bool RouteManager::addList(const std::vector<Tmyrouter>& list,
         return true;
     const std::uint32_t index = ifIndex();
     for (const Tmyrouter& entry : list) {
-        if (entry.destionation.isEmpty())
+        const auto dest = dottedQuad(entry.destionation);
+        const auto mask = dottedQuad(entry.mask);
+        if (!dest || !mask)
             continue;
         RouteRow row = routerowtemplate;
-        row.dest = iptonum(entry.destionation);
-        row.mask = iptonum(entry.mask);
+        row.dest = *dest;
+        row.mask = *mask;
         row.nextHop = iptonum(entry.gateway);
+        if (isDefaultRoute(row) && !kind.defaultRoute)
+            continue;
         row.ifIndex = index;
         if (kind.typeFrom == Field::Set)
             row.type = kind.type;
@@ -154,7 +163,7 @@ bool RouteManager::addList(const std::vector<Tmyrouter>& list,
     return true;
 }
 
-void RouteManager::deleteList(const std::vector<Tmyrouter>& list) {
+void RouteManager::deleteList(const std::vector<Tmyrouter>& list, bool defaultRoute) {
     const auto rows = m_table.routes();
     if (!rows)
         return;
@@ -163,12 +172,15 @@ void RouteManager::deleteList(const std::vector<Tmyrouter>& list) {
     // as a pass over the list per row would; the repeat fails unnoticed.
     std::vector<std::uint32_t> wanted;
     for (const Tmyrouter& entry : list)
-        if (!entry.destionation.isEmpty())
-            wanted.push_back(iptonum(entry.destionation));
+        if (const auto dest = dottedQuad(entry.destionation))
+            wanted.push_back(*dest);
     if (wanted.empty())
         return;
     std::sort(wanted.begin(), wanted.end());
     for (const RouteRow& row : *rows) {
+        // Only the default-route step may take the default route away.
+        if (isDefaultRoute(row) && !defaultRoute)
+            continue;
         const auto [from, to] = std::equal_range(wanted.begin(), wanted.end(), row.dest);
         for (auto it = from; it != to; ++it) {
             try {
@@ -208,7 +220,7 @@ bool RouteManager::readrouteinfo() {
 bool RouteManager::addgameroutes() {
     return addList(m_routerlistgame,
                    [this] { return tunnelIndex(m_routerlistgame.front().gateway); },
-                   {kTypeDirect, Field::Set, 0, Field::Template});
+                   {kTypeDirect, Field::Set, 0, Field::Template, false});
 }
 
 bool RouteManager::delgameroutes() {
@@ -223,7 +235,7 @@ bool RouteManager::addsvcroute() {
     m_routerlist2.front() = {m_session.value(&SessionFields::domainnameip), kHostMask,
                              m_routergwdef};
     return addList(m_routerlist2, [this] { return neighbourIndex(m_routerlist2.front().gateway); },
-                   {0, Field::Template, 0, Field::Template});
+                   {0, Field::Template, 0, Field::Template, false});
 }
 
 bool RouteManager::delsvcroute() {
@@ -236,7 +248,7 @@ bool RouteManager::removedefroute() {
     if (!findLocalGateway())
         return false;
     m_routerlistdef.front() = {kAnyAddress, kAnyAddress, m_routergwdef};
-    deleteList(m_routerlistdef);
+    deleteList(m_routerlistdef, true);
     return true;
 }
 
@@ -244,14 +256,14 @@ bool RouteManager::restoredefroute() {
     emptyList(m_routerlistdef2);
     m_routerlistdef2.front() = {kAnyAddress, kAnyAddress, m_routergwdef};
     return addList(m_routerlistdef2, [this] { return m_ifindexdef; },
-                   {kTypeDirect, Field::Set, kProtoNetMgmt, Field::Set});
+                   {kTypeDirect, Field::Set, kProtoNetMgmt, Field::Set, true});
 }
 
 bool RouteManager::addserverroute(const QString& address) {
     emptyList(m_routerlistip);
     m_routerlistip.front() = {address, kHostMask, m_routergwdef};
     return addList(m_routerlistip, [this] { return m_ifindexdef; },
-                   {kTypeDirect, Field::Set, kProtoNetMgmt, Field::Set});
+                   {kTypeDirect, Field::Set, kProtoNetMgmt, Field::Set, false});
 }
 
 bool RouteManager::delserverroute() {
@@ -272,7 +284,7 @@ bool RouteManager::adddnsroutes() {
     m_routerlistdns[0] = {m_dnsPair[0], kHostMask, m_routergwdef};
     m_routerlistdns[1] = {m_dnsPair[1], kHostMask, m_routergwdef};
     return addList(m_routerlistdns, [this] { return m_ifindexdef; },
-                   {kTypeDirect, Field::Set, kProtoNetMgmt, Field::Set});
+                   {kTypeDirect, Field::Set, kProtoNetMgmt, Field::Set, false});
 }
 
 bool RouteManager::deldnsroutes() {

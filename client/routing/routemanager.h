@@ -38,7 +38,9 @@ QString numtoip(std::uint32_t address);
 
 // The client's routes: the six route lists, the saved local gateway, the marks,
 // every add and delete operation and the sequences the connect, disconnect and
-// close steps run. Runs on the UI thread, except the route-list request, which
+// close steps run. Entries whose destination or mask is not a plain dotted quad
+// never reach the table, and only the default-route steps add or delete the
+// default route 0.0.0.0/0, whatever the service sends. Runs on the UI thread, except the route-list request, which
 // runs on `getgrthread` and writes only the route information.
 class RouteManager {
 public:
@@ -104,12 +106,13 @@ private:
         Field typeFrom;
         std::uint32_t proto;
         Field protoFrom;
+        bool defaultRoute; // the list may hold the default route 0.0.0.0/0
     };
 
     static void emptyList(std::vector<Tmyrouter>& list);
     bool addList(const std::vector<Tmyrouter>& list, const std::function<std::uint32_t()>& ifIndex,
                  RowKind kind);
-    void deleteList(const std::vector<Tmyrouter>& list);
+    void deleteList(const std::vector<Tmyrouter>& list, bool defaultRoute = false);
     bool findLocalGateway();
     std::uint32_t neighbourIndex(const QString& address) const;
     std::uint32_t tunnelIndex(const QString& address) const;

@@ -48,6 +48,14 @@ protected:
                        .arg(r.ifIndex);
         return out;
     }
+    // A route-list reply that carries `ini` as its route information.
+    void answerIni(const QString& ini) {
+        answer(QStringLiteral(R"({"id":"1","inistr":%1})")
+                   .arg(QString::fromUtf8(
+                            QJsonDocument(QJsonArray{ini}).toJson(QJsonDocument::Compact))
+                            .mid(1)
+                            .chopped(1)));
+    }
 };
 
 TEST_F(Routes, GameRoutesGoThroughTheTunnelAndGoByDestinationOnly) {
@@ -111,16 +119,19 @@ TEST_F(Routes, EntriesKeepTheirKeyPositionAndBadOnesAreSkipped) {
                         "h=10.8.0|255.255.255.0\r\ni=10.9.0.0|255.255.0.0"),
          {"10.5.0.0/255.255.0.0", "", "", "", "", "", "", "", "10.9.0.0/255.255.0.0"},
          {"10.5.0.0", "10.9.0.0"}},
+        // Only dotted quads: anything else would reach the table as address 0.
+        {"not dotted quads",
+         QStringLiteral("[routeinfo]\r\na=10.5.0.0|255.255.0.0\r\nb=10.6.0.0|bogus\r\n"
+                        "c=10.7.0|255.255.0.0\r\nd=10.8.0.0.1|255.255.0.0\r\ne=10.9.0.300|255."
+                        "255.0.0\r\nf=10.10.0.0|255.255.0.0"),
+         {"10.5.0.0/255.255.0.0", "", "", "", "", "10.10.0.0/255.255.0.0"},
+         {"10.5.0.0", "10.10.0.0"}},
         {"not an INI text", QStringLiteral("<html><body>busy</body></html>"), {}, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         routes.disconnectRelease();
-        answer(QStringLiteral(R"({"id":"1","inistr":%1})")
-                   .arg(QString::fromUtf8(
-                            QJsonDocument(QJsonArray{c.ini}).toJson(QJsonDocument::Compact))
-                            .mid(1)
-                            .chopped(1)));
+        answerIni(c.ini);
         ASSERT_TRUE(routes.routeinfo().routeinfoready());
         const auto before = machine->routes()->size();
         EXPECT_TRUE(routes.gameRouteInstallation());
@@ -137,6 +148,42 @@ TEST_F(Routes, EntriesKeepTheirKeyPositionAndBadOnesAreSkipped) {
             EXPECT_EQ(routesTo(dest.toLatin1().constData()).size(), 1u) << dest.toStdString();
         routes.disconnectRelease();
         EXPECT_TRUE(hasDefaultRoute());
+    }
+}
+
+TEST_F(Routes, ServiceDataNeverTouchesTheDefaultRoute) {
+    const QStringList original = paths();
+    const struct {
+        const char* name;
+        const char* serviceHost;
+        const char* ini;
+    } cases[] = {
+        {"default route as a game route", kServiceHost,
+         "[routeinfo]\r\na=0.0.0.0|0.0.0.0\r\nb=10.1.0.0|255.255.0.0"},
+        {"three fields read as 0", kServiceHost,
+         "[routeinfo]\r\na=10.0.0|255.0.0.0\r\nb=10.1.0.0|255.255.0.0"},
+        {"half of the address space", kServiceHost, "[routeinfo]\r\na=0.0.0.0|128.0.0.0"},
+        {"service host that is no address", "host.example",
+         "[routeinfo]\r\na=10.1.0.0|255.255.0.0"},
+        {"service host 0.0.0.0", "0.0.0.0", "[routeinfo]\r\na=10.1.0.0|255.255.0.0"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        session.setValue(&vc::SessionFields::domainnameip, QString::fromLatin1(c.serviceHost));
+        table.clear();
+        routes.connectPreparation(QStringLiteral("1"), QString::fromLatin1(kTunnelServer));
+        connectTunnel();
+        answerIni(QString::fromLatin1(c.ini));
+        routes.gameRouteInstallation();
+        EXPECT_TRUE(hasDefaultRoute());
+        routes.disconnectRelease();
+        dropTunnel();
+        routes.closeCleanup();
+        routes.svcrouteadded = false;
+        EXPECT_EQ(paths(), original);
+        for (const auto* rows : {&table.added, &table.deleted})
+            for (const vc::RouteRow& r : *rows)
+                EXPECT_FALSE(r.dest == 0 && r.mask == 0) << vc::numtoip(r.nextHop).toStdString();
     }
 }
 

@@ -1,5 +1,7 @@
 #include "client/platform/sim/simmachine.h"
 
+#include "client/common/dottedquad.h"
+
 #include <QtEndian>
 #include <algorithm>
 #include <tuple>
@@ -99,22 +101,7 @@ SimMachine::SimMachine() {
 }
 
 std::optional<std::uint32_t> SimMachine::toNet(const QString& dotted) {
-    const QStringList parts = dotted.split(QLatin1Char('.'));
-    if (parts.size() != 4)
-        return std::nullopt;
-    std::uint32_t value = 0;
-    for (const QString& p : parts) {
-        if (p.isEmpty() || p.size() > 3)
-            return std::nullopt;
-        for (const QChar c : p)
-            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
-                return std::nullopt;
-        const uint octet = p.toUInt();
-        if (octet > 255)
-            return std::nullopt;
-        value = (value << 8) | octet;
-    }
-    return qToBigEndian(value);
+    return dottedQuad(dotted);
 }
 
 QString SimMachine::toDotted(std::uint32_t netOrder) {
