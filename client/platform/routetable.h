@@ -34,6 +34,9 @@ struct RouteRow {
     std::uint32_t age = 0;
     std::uint32_t nextHopAS = 0;
     std::int32_t metric[5] = {-1, -1, -1, -1, -1};
+    // The system's own protocol number as read (Linux rtm_protocol), so a removed
+    // route can go back exactly as it was; 0 when the backend has none.
+    std::uint32_t origin = 0;
     bool operator==(const RouteRow&) const = default;
 };
 
@@ -81,6 +84,11 @@ public:
     virtual std::vector<AdapterInfo> adapters() const = 0;
     virtual bool addRoute(const RouteRow& row) = 0;
     virtual bool deleteRoute(const RouteRow& row) = 0;
+    // Puts back a row exactly as routes() read it (its own origin, not marked as
+    // the client's), where addRoute marks every row it adds.
+    virtual bool restoreRoute(const RouteRow& row) { return addRoute(row); }
+    // The rows addRoute marked as the client's; nullopt where the backend marks none.
+    virtual std::optional<std::vector<RouteRow>> clientRoutes() const { return std::nullopt; }
 };
 
 } // namespace vc

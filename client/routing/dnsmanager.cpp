@@ -1,7 +1,10 @@
 #include "client/routing/dnsmanager.h"
 
 #include "client/app/appstate.h"
+#include "client/routing/changereplay.h"
 #include "client/routing/routemanager.h"
+
+#include <algorithm>
 
 namespace vc {
 
@@ -36,7 +39,22 @@ QString DnsManager::readText(const QString& adapterName, const QString& value) c
     return v && v->kind == RegValue::Kind::Text ? v->text : QString();
 }
 
+void DnsManager::keepBefore(const QString& adapterName) {
+    if (std::any_of(m_written.begin(), m_written.end(),
+                    [&](const Written& w) { return w.adapter == adapterName; }))
+        return; // the first value is the one to put back
+    const auto v = m_registry.readValue(Hive::LocalMachine, interfaceKey(adapterName), kNameServer);
+    Written w{adapterName, std::nullopt, std::nullopt};
+    if (v)
+        w.before = v->kind == RegValue::Kind::Text ? v->text : QString::number(v->integer);
+    if (m_journal)
+        w.record = m_journal->record(
+            change::valueWritten(interfaceKey(adapterName), kNameServer, w.before));
+    m_written.push_back(std::move(w));
+}
+
 bool DnsManager::writeNameServer(const QString& adapterName, const QString& text) {
+    keepBefore(adapterName);
     const QString key = interfaceKey(adapterName);
     if (!m_registry.createKey(Hive::LocalMachine, key))
         return false;
@@ -101,7 +119,15 @@ void DnsManager::setvpndns(const QString& text) {
 }
 
 void DnsManager::restorelocaldns() {
-    setlocaldns(m_dnstypedef == QLatin1String("2") ? m_dnsipdef : kRestoreMarker);
+    // Newest first; a value that cannot be put back stays listed for the next try.
+    std::vector<Written> left;
+    for (auto it = m_written.rbegin(); it != m_written.rend(); ++it) {
+        if (!putBackValue(m_registry, interfaceKey(it->adapter), kNameServer, it->before))
+            left.insert(left.begin(), *it);
+        else if (m_journal && it->record)
+            m_journal->undone(*it->record);
+    }
+    m_written = std::move(left);
 }
 
 void DnsManager::applyAfterConnect() {

@@ -4,11 +4,15 @@
 #include "client/platform/routetable.h"
 
 #include <QString>
+#include <cstdint>
 #include <functional>
+#include <optional>
+#include <vector>
 
 namespace vc {
 
 struct AppState;
+class ChangeJournal;
 
 // The DNS servers the system uses while the tunnel is up: the `NameServer`
 // value of the local adapter and of the tunnel adapter, under
@@ -33,9 +37,12 @@ public:
     // an empty text does nothing at all.
     void setlocaldns(const QString& text);
     void setvpndns(const QString& text);
-    // Puts the local adapter's start-up value back (an empty value when it came
-    // from DHCP). The caller sets `dnsstate`.
+    // Puts back the value of every adapter written since the last restore (the
+    // local and the tunnel adapter) exactly as it was before the first write, or
+    // removes it when there was none. The caller sets `dnsstate`.
     void restorelocaldns();
+    // Every adapter's value is written here before it is first changed.
+    void attachJournal(ChangeJournal* journal) { m_journal = journal; }
     // After the tunnel came up: apply `vpndns` when the local DNS is in force.
     void applyAfterConnect();
 
@@ -53,6 +60,14 @@ public:
 private:
     QString readText(const QString& adapterName, const QString& value) const;
     bool writeNameServer(const QString& adapterName, const QString& text);
+    void keepBefore(const QString& adapterName);
+
+    // An adapter's value before the client first wrote it; nullopt: there was none.
+    struct Written {
+        QString adapter;
+        std::optional<QString> before;
+        std::optional<std::uint64_t> record;
+    };
 
     Registry& m_registry;
     const RouteTable& m_routes;
@@ -63,6 +78,8 @@ private:
     QString m_dnsipdef;
     QString m_dnstypedef;
     QString m_vpndns;
+    ChangeJournal* m_journal = nullptr;
+    std::vector<Written> m_written;
 };
 
 } // namespace vc

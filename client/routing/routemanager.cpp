@@ -2,6 +2,7 @@
 
 #include "client/common/dottedquad.h"
 #include "client/common/guarded.h"
+#include "client/routing/changereplay.h"
 #include "client/routing/dnsmanager.h"
 #include "client/service/session.h"
 
@@ -131,7 +132,7 @@ bool RouteManager::findLocalGateway() {
 // --- adding and deleting ---
 
 bool RouteManager::addList(const std::vector<Tmyrouter>& list,
-                           const std::function<std::uint32_t()>& ifIndex, RowKind kind) {
+                           const std::function<std::uint32_t()>& ifIndex, RowKind kind, Slot slot) {
     const auto rows = m_table.routes();
     if (!rows || rows->empty())
         return true;
@@ -139,6 +140,7 @@ bool RouteManager::addList(const std::vector<Tmyrouter>& list,
     if (list.front().destionation.isEmpty())
         return true;
     const std::uint32_t index = ifIndex();
+    std::vector<RouteRow> adding;
     for (const Tmyrouter& entry : list) {
         const auto dest = dottedQuad(entry.destionation);
         const auto mask = dottedQuad(entry.mask);
@@ -148,13 +150,19 @@ bool RouteManager::addList(const std::vector<Tmyrouter>& list,
         row.dest = *dest;
         row.mask = *mask;
         row.nextHop = iptonum(entry.gateway);
-        if (isDefaultRoute(row) && !kind.defaultRoute)
+        if (isDefaultRoute(row))
             continue;
         row.ifIndex = index;
         if (kind.typeFrom == Field::Set)
             row.type = kind.type;
         if (kind.protoFrom == Field::Set)
             row.proto = kind.proto;
+        adding.push_back(row);
+    }
+    if (adding.empty())
+        return true;
+    note(slot, change::routesAdded(adding));
+    for (const RouteRow& row : adding) {
         try {
             m_table.addRoute(row); // a refused row does not stop the others
         } catch (...) {
@@ -163,10 +171,12 @@ bool RouteManager::addList(const std::vector<Tmyrouter>& list,
     return true;
 }
 
-void RouteManager::deleteList(const std::vector<Tmyrouter>& list, bool defaultRoute) {
+std::optional<std::vector<RouteRow>> RouteManager::rowsToDelete(const std::vector<Tmyrouter>& list,
+                                                                bool defaultRoute) const {
     const auto rows = m_table.routes();
     if (!rows)
-        return;
+        return std::nullopt;
+    std::vector<RouteRow> out;
     // Destinations only: every route to one of them goes, whatever its mask,
     // gateway or interface. A destination listed twice deletes its rows twice,
     // as a pass over the list per row would; the repeat fails unnoticed.
@@ -175,20 +185,51 @@ void RouteManager::deleteList(const std::vector<Tmyrouter>& list, bool defaultRo
         if (const auto dest = dottedQuad(entry.destionation))
             wanted.push_back(*dest);
     if (wanted.empty())
-        return;
+        return out;
     std::sort(wanted.begin(), wanted.end());
     for (const RouteRow& row : *rows) {
         // Only the default-route step may take the default route away.
         if (isDefaultRoute(row) && !defaultRoute)
             continue;
         const auto [from, to] = std::equal_range(wanted.begin(), wanted.end(), row.dest);
-        for (auto it = from; it != to; ++it) {
-            try {
-                m_table.deleteRoute(row);
-            } catch (...) {
-            }
+        out.insert(out.end(), std::size_t(to - from), row);
+    }
+    return out;
+}
+
+void RouteManager::deleteRows(const std::vector<RouteRow>& rows) {
+    for (const RouteRow& row : rows) {
+        try {
+            m_table.deleteRoute(row);
+        } catch (...) {
         }
     }
+}
+
+void RouteManager::undoList(const std::vector<Tmyrouter>& list, Slot slot) {
+    // An unreadable table deletes nothing, so the records stay for the next start.
+    const auto rows = rowsToDelete(list, false);
+    if (!rows)
+        return;
+    deleteRows(*rows);
+    settle(slot);
+}
+
+// --- journal ---
+
+void RouteManager::note(Slot slot, const QJsonObject& what) {
+    if (!m_journal)
+        return;
+    // Without a record the change is still made, as it was before there was a journal.
+    if (const auto id = m_journal->record(what))
+        m_records[slot].push_back(*id);
+}
+
+void RouteManager::settle(Slot slot) {
+    if (m_journal)
+        for (const std::uint64_t id : m_records[slot])
+            m_journal->undone(id);
+    m_records[slot].clear();
 }
 
 // --- operations ---
@@ -218,13 +259,13 @@ bool RouteManager::readrouteinfo() {
 }
 
 bool RouteManager::addgameroutes() {
-    return addList(m_routerlistgame,
-                   [this] { return tunnelIndex(m_routerlistgame.front().gateway); },
-                   {kTypeDirect, Field::Set, 0, Field::Template, false});
+    return addList(
+        m_routerlistgame, [this] { return tunnelIndex(m_routerlistgame.front().gateway); },
+        {kTypeDirect, Field::Set, 0, Field::Template}, GameSlot);
 }
 
 bool RouteManager::delgameroutes() {
-    deleteList(m_routerlistgame);
+    undoList(m_routerlistgame, GameSlot);
     return true;
 }
 
@@ -234,12 +275,13 @@ bool RouteManager::addsvcroute() {
         return false;
     m_routerlist2.front() = {m_session.value(&SessionFields::domainnameip), kHostMask,
                              m_routergwdef};
-    return addList(m_routerlist2, [this] { return neighbourIndex(m_routerlist2.front().gateway); },
-                   {0, Field::Template, 0, Field::Template, false});
+    return addList(
+        m_routerlist2, [this] { return neighbourIndex(m_routerlist2.front().gateway); },
+        {0, Field::Template, 0, Field::Template}, SvcSlot);
 }
 
 bool RouteManager::delsvcroute() {
-    deleteList(m_routerlist2);
+    undoList(m_routerlist2, SvcSlot);
     return true;
 }
 
@@ -248,26 +290,42 @@ bool RouteManager::removedefroute() {
     if (!findLocalGateway())
         return false;
     m_routerlistdef.front() = {kAnyAddress, kAnyAddress, m_routergwdef};
-    deleteList(m_routerlistdef, true);
+    // Kept as read, so they go back exactly as they were.
+    const auto rows = rowsToDelete(m_routerlistdef, true);
+    if (!rows || rows->empty())
+        return true;
+    note(DefaultSlot, change::routesRemoved(*rows));
+    m_removedDefault.insert(m_removedDefault.end(), rows->begin(), rows->end());
+    deleteRows(*rows);
     return true;
 }
 
 bool RouteManager::restoredefroute() {
     emptyList(m_routerlistdef2);
     m_routerlistdef2.front() = {kAnyAddress, kAnyAddress, m_routergwdef};
-    return addList(m_routerlistdef2, [this] { return m_ifindexdef; },
-                   {kTypeDirect, Field::Set, kProtoNetMgmt, Field::Set, true});
+    // The rows removed, as they were read: a row built from another route as a
+    // template would come back with the wrong metric and marked as the client's.
+    for (const RouteRow& row : m_removedDefault) {
+        try {
+            m_table.restoreRoute(row);
+        } catch (...) {
+        }
+    }
+    m_removedDefault.clear();
+    settle(DefaultSlot);
+    return true;
 }
 
 bool RouteManager::addserverroute(const QString& address) {
     emptyList(m_routerlistip);
     m_routerlistip.front() = {address, kHostMask, m_routergwdef};
-    return addList(m_routerlistip, [this] { return m_ifindexdef; },
-                   {kTypeDirect, Field::Set, kProtoNetMgmt, Field::Set, false});
+    return addList(
+        m_routerlistip, [this] { return m_ifindexdef; },
+        {kTypeDirect, Field::Set, kProtoNetMgmt, Field::Set}, ServerSlot);
 }
 
 bool RouteManager::delserverroute() {
-    deleteList(m_routerlistip);
+    undoList(m_routerlistip, ServerSlot);
     return true;
 }
 
@@ -283,12 +341,13 @@ bool RouteManager::adddnsroutes() {
     }
     m_routerlistdns[0] = {m_dnsPair[0], kHostMask, m_routergwdef};
     m_routerlistdns[1] = {m_dnsPair[1], kHostMask, m_routergwdef};
-    return addList(m_routerlistdns, [this] { return m_ifindexdef; },
-                   {kTypeDirect, Field::Set, kProtoNetMgmt, Field::Set, false});
+    return addList(
+        m_routerlistdns, [this] { return m_ifindexdef; },
+        {kTypeDirect, Field::Set, kProtoNetMgmt, Field::Set}, DnsSlot);
 }
 
 bool RouteManager::deldnsroutes() {
-    deleteList(m_routerlistdns);
+    undoList(m_routerlistdns, DnsSlot);
     return true;
 }
 

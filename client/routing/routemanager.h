@@ -4,14 +4,17 @@
 #include "client/platform/routetable.h"
 #include "client/routing/routeinfo.h"
 
+#include <QJsonObject>
 #include <QString>
 #include <cstddef>
 #include <cstdint>
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace vc {
 
+class ChangeJournal;
 class DnsManager;
 class Tmysession;
 
@@ -40,8 +43,8 @@ QString numtoip(std::uint32_t address);
 // every add and delete operation and the sequences the connect, disconnect and
 // close steps run. Entries whose destination or mask is not a plain dotted quad
 // never reach the table, and only the default-route steps add or delete the
-// default route 0.0.0.0/0, whatever the service sends. Runs on the UI thread, except the route-list request, which
-// runs on `getgrthread` and writes only the route information.
+// default route 0.0.0.0/0, whatever the service sends. Runs on the UI thread, except the route-list
+// request, which runs on `getgrthread` and writes only the route information.
 class RouteManager {
 public:
     using ClientAddressSource = std::function<QString()>;
@@ -56,6 +59,8 @@ public:
     RouteInfo& routeinfo() { return m_routeinfo; }
     const RouteInfo& routeinfo() const { return m_routeinfo; }
     WorkerThread& getgrthread() { return m_getgrthread; }
+    // Every change to the table is written here first, and settled by its undo.
+    void attachJournal(ChangeJournal* journal) { m_journal = journal; }
 
     // Single operations. Each returns false when it failed the way the sequences
     // care about: no route information, or no routing table to find the gateway in.
@@ -106,13 +111,20 @@ private:
         Field typeFrom;
         std::uint32_t proto;
         Field protoFrom;
-        bool defaultRoute; // the list may hold the default route 0.0.0.0/0
     };
+    // Which step's journal records an undo settles.
+    enum Slot { GameSlot, SvcSlot, ServerSlot, DnsSlot, DefaultSlot, SlotCount };
 
     static void emptyList(std::vector<Tmyrouter>& list);
     bool addList(const std::vector<Tmyrouter>& list, const std::function<std::uint32_t()>& ifIndex,
-                 RowKind kind);
-    void deleteList(const std::vector<Tmyrouter>& list, bool defaultRoute = false);
+                 RowKind kind, Slot slot);
+    // The rows a delete by destination takes; nullopt when the table cannot be read.
+    std::optional<std::vector<RouteRow>> rowsToDelete(const std::vector<Tmyrouter>& list,
+                                                      bool defaultRoute) const;
+    void deleteRows(const std::vector<RouteRow>& rows);
+    void undoList(const std::vector<Tmyrouter>& list, Slot slot);
+    void note(Slot slot, const QJsonObject& what);
+    void settle(Slot slot);
     bool findLocalGateway();
     std::uint32_t neighbourIndex(const QString& address) const;
     std::uint32_t tunnelIndex(const QString& address) const;
@@ -132,6 +144,9 @@ private:
     QString m_routergwdef;
     std::uint32_t m_ifindexdef = kNoGatewayIndex;
     QString m_dnsPair[2]; // kept for calls that find no local DNS text
+    ChangeJournal* m_journal = nullptr;
+    std::vector<std::uint64_t> m_records[SlotCount];
+    std::vector<RouteRow> m_removedDefault; // as read, until restoredefroute
 
     RouteInfo m_routeinfo;
     // Last, so it is joined before the record it writes goes away.

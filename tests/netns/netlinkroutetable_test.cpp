@@ -1,12 +1,14 @@
 #include "client/app/appstate.h"
 #include "client/platform/linux/netlinkroutetable.h"
 #include "client/platform/platform.h"
+#include "client/routing/changereplay.h"
 #include "client/routing/dnsmanager.h"
 #include "client/routing/routemanager.h"
 #include "client/service/session.h"
 #include "tests/netns/netnsfixture.h"
 #include "tests/unit/common_memregistry.h"
 
+#include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
 
@@ -171,7 +173,10 @@ protected:
     std::unique_ptr<vc::RouteManager> routes;
 };
 
-TEST_F(NetlinkManager, DefaultRouteGoesAndComesBackThroughTheSavedGateway) {
+TEST_F(NetlinkManager, DefaultRouteGoesAndComesBackAsItWas) {
+    const auto original = routesTo("0.0.0.0");
+    ASSERT_EQ(original.size(), 1u);
+    EXPECT_EQ(original[0].metric[0], int(netnslab::kDefaultMetric));
     routes->connectPreparation(QStringLiteral("2"), QStringLiteral("203.0.113.10"));
     EXPECT_EQ(routes->routergwdef(), QLatin1String(netnslab::kGateway));
     EXPECT_EQ(routes->ifindexdef(), lan); // found through the ARP entry
@@ -184,20 +189,17 @@ TEST_F(NetlinkManager, DefaultRouteGoesAndComesBackThroughTheSavedGateway) {
     }
 
     routes->connectPreparation(QStringLiteral("1"), QStringLiteral("203.0.113.10"));
-    const auto def = routesTo("0.0.0.0");
-    ASSERT_EQ(def.size(), 1u);
-    EXPECT_EQ(def[0].nextHop, ip(netnslab::kGateway));
-    EXPECT_EQ(def[0].ifIndex, lan);
-    // The template is the table's first row at that time: the LAN's own route.
-    EXPECT_EQ(def[0].metric[0], 0);
+    // Back exactly as it was read: gateway, interface, metric and protocol, and
+    // not marked as one of the client's routes.
+    EXPECT_EQ(routesTo("0.0.0.0"), original);
     EXPECT_TRUE(routesTo("203.0.113.10").empty());
 
     routes->closeCleanup();
     EXPECT_TRUE(routesTo("198.51.100.20").empty());
     const auto own = table->clientRoutes();
     ASSERT_TRUE(own);
-    ASSERT_EQ(own->size(), 1u); // the default route the client put back
-    EXPECT_EQ(own->front().dest, 0u);
+    EXPECT_TRUE(own->empty());
+    EXPECT_EQ(routesTo("0.0.0.0"), original);
 }
 
 TEST_F(NetlinkManager, GameRoutesGoThroughTheTunnelFoundByItsAddress) {
@@ -222,6 +224,23 @@ TEST_F(NetlinkManager, GameRoutesGoThroughTheTunnelFoundByItsAddress) {
     for (const char* dest : {"10.0.0.0", "198.51.100.0", "203.0.113.0"})
         EXPECT_TRUE(routesTo(dest).empty()) << dest;
     EXPECT_EQ(routesTo("0.0.0.0").size(), 1u);
+}
+
+TEST_F(NetlinkManager, StartUpSweepsUnrecordedClientRoutesButNeverTheDefaultRoute) {
+    // An older client put the default route back marked as its own.
+    const RouteRow def = routesTo("0.0.0.0").at(0);
+    ASSERT_TRUE(table->deleteRoute(def));
+    ASSERT_TRUE(table->addRoute(def));
+    // A route added while the journal could not be written.
+    ASSERT_TRUE(table->addRoute(row("198.51.100.0", "255.255.255.0", netnslab::kGateway, lan)));
+    ASSERT_EQ(table->clientRoutes()->size(), 2u);
+
+    QTemporaryDir store;
+    vc::ChangeJournal journal(store.path(), {vc::NetlinkRouteTable::tableIdentity(), {}});
+    const QStringList messages = vc::replayChanges(journal, *table, registry);
+    EXPECT_TRUE(routesTo("198.51.100.0").empty());
+    EXPECT_EQ(routesTo("0.0.0.0").size(), 1u);
+    EXPECT_EQ(messages.filter(QStringLiteral("deleted 1 routes")).size(), 1);
 }
 
 } // namespace

@@ -57,6 +57,8 @@ TEST_F(Dns, StartupReadTellsStaticFromDhcpAndDisconnectPutsItBack) {
         routes.disconnectRelease();
         EXPECT_EQ(state.dnsstate, QStringLiteral("1"));
         EXPECT_EQ(nameServer(lan), c.nameServer);
+        // The tunnel adapter's value goes as well: it had none.
+        EXPECT_EQ(nameServer(ppp), QStringLiteral("<missing>"));
     }
 }
 

@@ -217,6 +217,7 @@ TEST_F(Routes, OnlyTheFirst20000KeysAreRead) {
 }
 
 TEST_F(Routes, LocalNetworkBlockLastsUntilAConnectWithTheBlockOff) {
+    const auto original = routesTo("0.0.0.0");
     setLanNameServer(QStringLiteral("192.168.77.53,192.168.77.54"));
     dns.startupRead();
 
@@ -256,12 +257,8 @@ TEST_F(Routes, LocalNetworkBlockLastsUntilAConnectWithTheBlockOff) {
 
     // With the block off the default route returns before the dial.
     routes.connectPreparation(QStringLiteral("1"), QString::fromLatin1(kTunnelServer));
-    const auto def = routesTo("0.0.0.0");
-    ASSERT_EQ(def.size(), 1u);
-    EXPECT_EQ(def[0].nextHop, ip("192.168.77.1"));
-    EXPECT_EQ(def[0].ifIndex, vc::SimMachine::kLanIndex);
-    EXPECT_EQ(def[0].type, 3u);
-    EXPECT_EQ(def[0].proto, 3u);
+    // Exactly as it was read: gateway, interface, type, metric, protocol.
+    EXPECT_EQ(routesTo("0.0.0.0"), original);
     EXPECT_TRUE(routesTo(kTunnelServer).empty());
     EXPECT_TRUE(routesTo("192.168.77.53").empty());
     EXPECT_FALSE(routes.defrouteremoved || routes.dnsrouteadded || routes.serverrouteadded);
@@ -339,7 +336,7 @@ TEST_F(Routes, WithoutADefaultRouteTheFirstRowGivesTheGateway) {
     EXPECT_TRUE(routesTo(kServiceHost).empty()); // refused: no interface 65540
 }
 
-TEST_F(Routes, WithoutAnArpEntryEveryRowCarriesIndex65540) {
+TEST_F(Routes, WithoutAnArpEntryTheAddedRowsCarryIndex65540) {
     setLanNameServer(QStringLiteral("192.168.77.53"));
     dns.startupRead();
     vc::RouteRow def = routesTo("0.0.0.0").at(0);
@@ -353,11 +350,14 @@ TEST_F(Routes, WithoutAnArpEntryEveryRowCarriesIndex65540) {
     routes.connectPreparation(QStringLiteral("1"), QString::fromLatin1(kTunnelServer));
     QStringList submitted;
     for (const auto& r : table.added) {
+        if (r.dest == 0)
+            continue;
         EXPECT_EQ(r.ifIndex, vc::kNoGatewayIndex) << vc::numtoip(r.dest).toStdString();
         submitted << vc::numtoip(r.dest);
     }
-    EXPECT_EQ(submitted, (QStringList{kServiceHost, "192.168.77.53", kTunnelServer, "0.0.0.0"}));
-    EXPECT_FALSE(hasDefaultRoute()); // the system refused it
+    EXPECT_EQ(submitted, (QStringList{kServiceHost, "192.168.77.53", kTunnelServer}));
+    // The default route goes back as it was read, on its own interface.
+    EXPECT_EQ(routesTo("0.0.0.0"), std::vector<vc::RouteRow>{def});
 }
 
 TEST_F(Routes, GameRoutesWithoutTheTunnelAddressUseIndex65540000) {

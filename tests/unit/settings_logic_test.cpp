@@ -363,7 +363,8 @@ TEST_F(Settings, DefaultDnsRestoresTheLocalSettingOnlyWhileOursIsWritten) {
     open();
     view->option = SettingsLogic::kDnsOptionDefault;
     ASSERT_TRUE(logic->sButton1Click());
-    EXPECT_EQ(nameServer(QStringLiteral("sim-lan")), QStringLiteral("192.168.77.53"));
+    // Back to what it held before the client wrote it.
+    EXPECT_EQ(nameServer(QStringLiteral("sim-lan")), QStringLiteral("untouched"));
     EXPECT_EQ(dns.vpndns(), QString());
     // The next disconnect restores once more.
     EXPECT_EQ(state.dnsstate, QStringLiteral("2"));

@@ -15,6 +15,9 @@
 #include <netlink/route/route.h>
 #include <netlink/socket.h>
 #include <sys/socket.h>
+#include <unistd.h>
+
+#include <QSysInfo>
 
 #include <algorithm>
 #include <cstring>
@@ -160,8 +163,11 @@ void sortRoutes(std::vector<RouteRow>& rows) {
     });
 }
 
+enum Mode { Add, Restore, Delete };
+
 // The Linux route a row stands for; null when the row cannot be one.
-RoutePtr buildRoute(const RouteRow& row, bool forDelete) {
+RoutePtr buildRoute(const RouteRow& row, Mode mode) {
+    const bool forDelete = mode == Delete;
     const int prefix = maskToPrefix(row.mask);
     if (prefix < 0)
         return nullptr;
@@ -184,6 +190,10 @@ RoutePtr buildRoute(const RouteRow& row, bool forDelete) {
         // Any scope and any protocol (libnl would otherwise send "static").
         rtnl_route_set_scope(route.get(), RT_SCOPE_NOWHERE);
         rtnl_route_set_protocol(route.get(), RTPROT_UNSPEC);
+    } else if (mode == Restore) {
+        // What "ip route add" gives a route that names no protocol.
+        rtnl_route_set_protocol(route.get(),
+                                std::uint8_t(row.origin != 0 ? row.origin : RTPROT_BOOT));
     } else {
         rtnl_route_set_protocol(route.get(), NetlinkRouteTable::kClientProtocol);
     }
@@ -252,6 +262,7 @@ std::optional<std::vector<RouteRow>> NetlinkRouteTable::readRoutes(bool clientOn
         base.mask = prefixToMask(dst ? nl_addr_get_prefixlen(dst) : 0);
         base.policy = rtnl_route_get_tos(r);
         base.proto = readProtocol(protocol);
+        base.origin = protocol;
         base.metric[0] = std::int32_t(rtnl_route_get_priority(r));
         const std::uint32_t prefSrc = ipv4(rtnl_route_get_pref_src(r));
         const int hops = rtnl_route_get_nnexthops(r);
@@ -383,20 +394,35 @@ std::vector<AdapterInfo> NetlinkRouteTable::adapters() const {
     return list;
 }
 
-bool NetlinkRouteTable::addRoute(const RouteRow& row) {
+bool NetlinkRouteTable::submit(const RouteRow& row, int mode) {
     std::lock_guard lock(m_mutex);
     if (!m_sock)
         return false;
-    const RoutePtr route = buildRoute(row, false);
-    return route && rtnl_route_add(m_sock.get(), route.get(), 0) >= 0;
+    const RoutePtr route = buildRoute(row, Mode(mode));
+    if (!route)
+        return false;
+    return (mode == Delete ? rtnl_route_delete(m_sock.get(), route.get(), 0)
+                           : rtnl_route_add(m_sock.get(), route.get(), 0)) >= 0;
+}
+
+bool NetlinkRouteTable::addRoute(const RouteRow& row) {
+    return submit(row, Add);
+}
+
+bool NetlinkRouteTable::restoreRoute(const RouteRow& row) {
+    return submit(row, Restore);
 }
 
 bool NetlinkRouteTable::deleteRoute(const RouteRow& row) {
-    std::lock_guard lock(m_mutex);
-    if (!m_sock)
-        return false;
-    const RoutePtr route = buildRoute(row, true);
-    return route && rtnl_route_delete(m_sock.get(), route.get(), 0) >= 0;
+    return submit(row, Delete);
+}
+
+QString NetlinkRouteTable::tableIdentity() {
+    char ns[64] = {};
+    const ssize_t n = ::readlink("/proc/self/ns/net", ns, sizeof ns - 1);
+    return QStringLiteral("netlink boot %1 %2")
+        .arg(QString::fromLatin1(QSysInfo::bootUniqueId()),
+             QString::fromLatin1(ns, n > 0 ? qsizetype(n) : 0));
 }
 
 } // namespace vc

@@ -26,6 +26,7 @@ namespace vc {
 //                   decides, on delete type 4 also matches the gateway
 //   proto           read: 2 for kernel routes, 4 for redirects, 3 for the rest;
 //                   every added route carries kClientProtocol instead
+//   origin          the route's own protocol number; restoreRoute puts it back
 //   metric[0]       priority (Linux "metric"); -1 = unset on add
 //   age, nextHopAS, metric[1..4]   no Linux counterpart: read as 0 / -1
 //
@@ -54,15 +55,20 @@ public:
     std::vector<AdapterInfo> adapters() const override;
     bool addRoute(const RouteRow& row) override;
     bool deleteRoute(const RouteRow& row) override;
-
+    bool restoreRoute(const RouteRow& row) override;
     // The routes that carry kClientProtocol, sorted like routes().
-    std::optional<std::vector<RouteRow>> clientRoutes() const;
+    std::optional<std::vector<RouteRow>> clientRoutes() const override;
+
+    // Names the table this process sees: it changes with every boot and with
+    // the network namespace, the two things that make it another table.
+    static QString tableIdentity();
 
 private:
     struct SockDeleter {
         void operator()(nl_sock* sock) const;
     };
     std::optional<std::vector<RouteRow>> readRoutes(bool clientOnly) const;
+    bool submit(const RouteRow& row, int mode);
 
     std::unique_ptr<nl_sock, SockDeleter> m_sock;
     mutable std::mutex m_mutex; // one request at a time on the socket
