@@ -39,10 +39,10 @@ QString DnsManager::readText(const QString& adapterName, const QString& value) c
     return v && v->kind == RegValue::Kind::Text ? v->text : QString();
 }
 
-void DnsManager::keepBefore(const QString& adapterName) {
+bool DnsManager::keepBefore(const QString& adapterName) {
     if (std::any_of(m_written.begin(), m_written.end(),
                     [&](const Written& w) { return w.adapter == adapterName; }))
-        return; // the first value is the one to put back
+        return false; // the first value is the one to put back
     const auto v = m_registry.readValue(Hive::LocalMachine, interfaceKey(adapterName), kNameServer);
     Written w{adapterName, std::nullopt, std::nullopt};
     if (v)
@@ -51,15 +51,23 @@ void DnsManager::keepBefore(const QString& adapterName) {
         w.record = m_journal->record(
             change::valueWritten(interfaceKey(adapterName), kNameServer, w.before));
     m_written.push_back(std::move(w));
+    return true;
 }
 
 bool DnsManager::writeNameServer(const QString& adapterName, const QString& text) {
-    keepBefore(adapterName);
+    const bool first = keepBefore(adapterName);
     const QString key = interfaceKey(adapterName);
-    if (!m_registry.createKey(Hive::LocalMachine, key))
-        return false;
-    return m_registry.writeValue(Hive::LocalMachine, key, kNameServer,
-                                 RegValue::ofText(text == kRestoreMarker ? QString() : text));
+    if (m_registry.createKey(Hive::LocalMachine, key) &&
+        m_registry.writeValue(Hive::LocalMachine, key, kNameServer,
+                              RegValue::ofText(text == kRestoreMarker ? QString() : text)))
+        return true;
+    // Refused: nothing to put back for this write.
+    if (first) {
+        if (m_journal && m_written.back().record)
+            m_journal->undone(*m_written.back().record);
+        m_written.pop_back();
+    }
+    return false;
 }
 
 bool DnsManager::getlocaldns() {

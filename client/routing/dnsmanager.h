@@ -60,7 +60,8 @@ public:
 private:
     QString readText(const QString& adapterName, const QString& value) const;
     bool writeNameServer(const QString& adapterName, const QString& text);
-    void keepBefore(const QString& adapterName);
+    // Keeps the value before the first write; true when this call kept it.
+    bool keepBefore(const QString& adapterName);
 
     // An adapter's value before the client first wrote it; nullopt: there was none.
     struct Written {

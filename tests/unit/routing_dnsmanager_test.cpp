@@ -1,5 +1,8 @@
+#include "client/platform/changejournal.h"
 #include "common_memregistry.h"
 #include "routing_fixture.h"
+
+#include <QTemporaryDir>
 
 namespace {
 
@@ -145,12 +148,17 @@ TEST(DnsRegistry, ARefusedWriteLeavesTheStateAsItWas) {
     vc::DnsManager dns(registry, table, state, [] { return QStringLiteral("10.77.0.2"); });
     dns.startupRead();
     ASSERT_EQ(dns.ifnamedef(), QStringLiteral("sim-lan")); // empty values: type "3"
+    QTemporaryDir store;
+    vc::ChangeJournal journal(store.path(), {});
+    dns.attachJournal(&journal);
     registry.refuseCreate = true;
     dns.setlocaldns(QStringLiteral("1.1.1.1"));
     EXPECT_EQ(state.dnsstate, QStringLiteral("1"));
+    EXPECT_EQ(journal.live(), 0u); // nothing was changed, nothing to undo
     registry.refuseCreate = false;
     dns.setlocaldns(QStringLiteral("1.1.1.1"));
     EXPECT_EQ(state.dnsstate, QStringLiteral("2"));
+    EXPECT_EQ(journal.live(), 1u);
     EXPECT_EQ(registry.created, QStringList{vc::DnsManager::interfaceKey("sim-lan")});
 }
 
