@@ -43,8 +43,9 @@ QString numtoip(std::uint32_t address);
 // every add and delete operation and the sequences the connect, disconnect and
 // close steps run. Entries whose destination or mask is not a plain dotted quad
 // never reach the table, and only the default-route steps add or delete the
-// default route 0.0.0.0/0, whatever the service sends. Runs on the UI thread, except the route-list
-// request, which runs on `getgrthread` and writes only the route information.
+// default route 0.0.0.0/0, whatever the service sends. Runs on the UI thread,
+// except the route-list request, which runs on `getgrthread` and writes only
+// the route information.
 class RouteManager {
 public:
     using ClientAddressSource = std::function<QString()>;
@@ -69,6 +70,8 @@ public:
     bool delgameroutes();
     bool addsvcroute();
     bool delsvcroute();
+    // Removes every route to 0.0.0.0 and keeps the rows as read; the restore puts
+    // exactly those back (gateway, interface, metric, protocol).
     bool removedefroute();
     bool restoredefroute();
     bool addserverroute(const QString& address);
