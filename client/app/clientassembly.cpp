@@ -4,6 +4,7 @@
 #include "client/app/updaterlookup.h"
 #include "client/common/secretbox.h"
 #include "client/lines/linelogic.h"
+#include "client/routing/changereplay.h"
 #include "client/routing/dnsmanager.h"
 #include "client/routing/routemanager.h"
 #include "client/tunnel/connectprocedure.h"
@@ -34,6 +35,8 @@ ClientAssembly::ClientAssembly(ClientSetup setup)
       m_domaincheckthread([this] { domaincheckthreadExecute(m_config, m_mysession); }) {
     if (!m_platform)
         m_platform = makePlatform(m_config);
+    // Undoes what a killed run left changed, before anything reads the machine.
+    m_journal = startChangeJournal(m_config, *m_platform);
     // The simulated dial-up service offers mode two wherever it is the dial-up
     // backend: the key a Windows machine has for it is there.
     if (m_platform->machine && m_config.rasBackend == QLatin1String("sim"))
@@ -49,6 +52,8 @@ ClientAssembly::ClientAssembly(ClientSetup setup)
                                          tunnelAddress);
     m_routing =
         std::make_unique<RouteManager>(*m_platform->routes, *m_dns, m_mysession, tunnelAddress);
+    m_dns->attachJournal(m_journal.get());
+    m_routing->attachJournal(m_journal.get());
     m_lineLogic = std::make_unique<LineLogic>(LineLogicDeps{m_app,
                                                             m_mysession,
                                                             *m_platform->registry,

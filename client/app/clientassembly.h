@@ -18,6 +18,7 @@
 
 namespace vc {
 
+class ChangeJournal;
 class DnsManager;
 class EchoEngine;
 class EmulatorLink;
@@ -105,6 +106,8 @@ private:
     Preferences m_prefs;
     MainTimers m_timers;
     std::unique_ptr<SecretBox> m_secrets;
+    // Before the owners that write to it.
+    std::unique_ptr<ChangeJournal> m_journal;
     std::unique_ptr<DnsManager> m_dns;
     std::unique_ptr<RouteManager> m_routing;
     std::unique_ptr<LineLogic> m_lineLogic;

@@ -3,9 +3,6 @@
 #include "client/app/ui/webengineenv.h"
 #include "client/app/ui/webprofiledata.h"
 #include "client/login/ui/frmlogin.h"
-#include "client/routing/changereplay.h"
-#include "client/routing/dnsmanager.h"
-#include "client/routing/routemanager.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -76,15 +73,11 @@ int main(int argc, char** argv) {
         return 2;
     }
     setup.platform = vc::makePlatform(setup.config);
-    // Undoes what a killed run left changed, before anything reads the machine.
-    const auto journal = vc::startChangeJournal(setup.config, *setup.platform);
     if (setup.config.browserBackend == QLatin1String("linux"))
         setup.platform->browser = std::make_unique<vc::WebProfileData>();
     setup.programDir = programDir;
     setup.programFile = QCoreApplication::applicationFilePath();
     vc::ClientAssembly client(std::move(setup));
-    client.dns().attachJournal(journal.get());
-    client.routing().attachJournal(journal.get());
 
     vc::Tfrmmain frmmain(client);
     watchStartup(frmmain, sinceStart);
