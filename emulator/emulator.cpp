@@ -1,5 +1,6 @@
 #include "emulator/emulator.h"
 
+#include "emulator/accountchecks.h"
 #include "emulator/routelist.h"
 #include "emulator/updatehost.h"
 
@@ -559,10 +560,6 @@ std::optional<QString> Emulator::pageLocked(const QString& role, RecordedRequest
                             .arg(name == QLatin1String("top.htm")
                                      ? QStringLiteral("欢迎登录")
                                      : QStringLiteral("畅玩全球游戏")));
-        if (name == QLatin1String("service.htm"))
-            return page(codePage, QStringLiteral("用户协议"), QStringLiteral("<h3>用户协议</h3>"));
-        if (name == QLatin1String("privacy.htm"))
-            return page(codePage, QStringLiteral("隐私政策"), QStringLiteral("<h3>隐私政策</h3>"));
     }
     // Pages named by the configuration; the game pages carry the user in their query.
     const QString user = rec.queryItem(QStringLiteral("userid"));
@@ -626,14 +623,19 @@ HttpResponse Emulator::handle(const QString& role, const HttpRequest& req) {
 
     HttpResponse resp = textResponse(200, contentType, {});
     QString replyText;
+    // The session checks and the account pages answer from their own unit.
+    const std::optional<AccountReply> checked = accountReply(scenario_, role, rec, sub);
     std::optional<QString> pageText;
-    if (!endpoint && rec.method == QLatin1String("GET"))
+    if (!checked && !endpoint && rec.method == QLatin1String("GET"))
         pageText = pageLocked(role, rec);
     std::optional<HttpResponse> update;
     if (role == QLatin1String("update"))
         update = serveUpdate(scenario_.update, rec, codePage, sub);
     if (update) {
         resp = std::move(*update);
+    } else if (checked) {
+        resp.body = vc::encodeCodePage(checked->text, codePage);
+        resp.hang = checked->silent;
     } else if (pageText) {
         resp.body = vc::encodeCodePage(*pageText, codePage);
     } else if (!endpoint) {

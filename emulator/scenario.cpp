@@ -1,5 +1,6 @@
 #include "emulator/scenario.h"
 
+#include "emulator/accountchecks.h"
 #include "emulator/routelist.h"
 
 #include "client/common/codepage.h"
@@ -238,7 +239,8 @@ Account accountFrom(const QJsonObject& o, const QString& context) {
     QStringList allowed{QStringLiteral("user"),           QStringLiteral("password"),
                         QStringLiteral("config"),         QStringLiteral("configremove"),
                         QStringLiteral("routeinfo"),      QStringLiteral("tunneluser"),
-                        QStringLiteral("tunnelpassword"), QStringLiteral("connectcheck")};
+                        QStringLiteral("tunnelpassword"), QStringLiteral("connectcheck"),
+                        QStringLiteral("sessionchecks")};
     allowed += accountFieldNames();
     onlyKeys(o, allowed, context);
     Account a;
@@ -274,6 +276,10 @@ Account accountFrom(const QJsonObject& o, const QString& context) {
     const QString cctx = where(context, QStringLiteral("connectcheck"));
     for (auto it = checks.begin(); it != checks.end(); ++it)
         a.connectCheck[it.key()] = textAt(checks, it.key(), cctx);
+    a.sessionChecks = objectAt(o, QStringLiteral("sessionchecks"), context);
+    if (const QString e = validateSessionChecks(a.sessionChecks); !e.isEmpty())
+        throw ParseError{where(context, QStringLiteral("sessionchecks")) + QStringLiteral(": ") +
+                         e};
     return a;
 }
 

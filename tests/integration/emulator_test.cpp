@@ -449,6 +449,47 @@ TEST_F(DemoEmulator, RunTimeSwitchesFromCode) {
               emu.authority(QStringLiteral("wap")));
 }
 
+TEST_F(DemoEmulator, SessionChecksAnswerPerAccountAndPagesShowTheirQuery) {
+    const QString date = QStringLiteral("/api/pc/int/datecheckvcnet2112.php");
+    const auto dateCheck = [&](const char* password) {
+        return post(QStringLiteral("sys"), date,
+                    {{QStringLiteral("UserID"), QStringLiteral("demo")},
+                     {QStringLiteral("Upassword"), QString::fromLatin1(password)}});
+    };
+    EXPECT_EQ(dateCheck("demo1234").text, QStringLiteral("剩余天数:3"));
+    EXPECT_EQ(dateCheck("wrong").text, QString());
+    EXPECT_TRUE(emu.requests(date).last().refused);
+
+    // Silence: read and never answered, so the client's read time-out ends it.
+    vcemu::Account demo = *emu.scenario().account(QStringLiteral("demo"));
+    demo.sessionChecks.insert(QStringLiteral("datecheck"), QStringLiteral("expire"));
+    demo.sessionChecks.insert(QStringLiteral("ipshow"), QJsonValue::Null);
+    emu.setAccount(demo);
+    EXPECT_EQ(dateCheck("demo1234").text, QStringLiteral("expire"));
+    const vc::HttpReply silent =
+        post(QStringLiteral("ip"), QStringLiteral("/api/pc/int/ipshowvcnet2112.php"),
+             {{QStringLiteral("UserID"), QStringLiteral("demo")},
+              {QStringLiteral("checkcode"), vcemu::expectedCheckCode(QStringLiteral("demo"))},
+              {QStringLiteral("appname"), QStringLiteral("vcwin")},
+              {QStringLiteral("appversion"), QStringLiteral("2.1.12")}},
+             300);
+    EXPECT_TRUE(silent.failed);
+
+    const QString page = QStringLiteral("/api/pc/vcnetpc/userinfo_wap_appvcnet.php");
+    const QString good = vc::httpGetText(emu.url(QStringLiteral("wap"), page) +
+                                         QStringLiteral("?UserName=demo&secstr=") +
+                                         vcemu::expectedCheckCode(QStringLiteral("demo")));
+    EXPECT_TRUE(good.contains(QStringLiteral("UserName=demo&amp;secstr=")));
+    EXPECT_TRUE(emu.requests(page).last().notes.isEmpty());
+    vc::httpGetText(emu.url(QStringLiteral("wap"), page) +
+                    QStringLiteral("?UserName=demo&secstr=0"));
+    EXPECT_EQ(emu.requests(page).last().notes.size(), 1);
+    // The legal pages also answer on the seed host, the client's stand-in for the web host.
+    EXPECT_TRUE(vc::httpGetText(emu.url(QStringLiteral("seed"),
+                                        QStringLiteral("/api/pc/vcnetclient2112/privacy.htm")))
+                    .contains(QStringLiteral("隐私政策")));
+}
+
 TEST(EmulatorScenario, RejectsBadScenarios) {
     const struct {
         const char* json;
@@ -467,6 +508,8 @@ TEST(EmulatorScenario, RejectsBadScenarios) {
         {R"({"hostz":{}})", "hostz"},
         {R"({"accounts":[{"user":"a","colour":"red"}]})", "colour"},
         {R"({"accounts":[{"user":"a"},{"user":"a"}]})", "twice"},
+        {R"({"accounts":[{"user":"a","sessionchecks":{"datecheck":1}}]})", "datecheck"},
+        {R"({"accounts":[{"user":"a","sessionchecks":{"statusreprot":""}}]})", "statusreprot"},
         {R"({"faults":[{"path":"/x","hang":"maybe"}]})", "hang"},
         {R"({"faults":[{"path":"x"}]})", "path"},
         {R"({"codepage":"NO-SUCH-PAGE"})", "code page"},
