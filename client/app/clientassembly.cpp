@@ -1,5 +1,6 @@
 #include "client/app/clientassembly.h"
 
+#include "client/account/accountpages.h"
 #include "client/app/mainlifecycle.h"
 #include "client/app/updaterlookup.h"
 #include "client/common/secretbox.h"
@@ -7,6 +8,7 @@
 #include "client/routing/changereplay.h"
 #include "client/routing/dnsmanager.h"
 #include "client/routing/routemanager.h"
+#include "client/service/sessionchecks.h"
 #include "client/tunnel/connectprocedure.h"
 #include "client/tunnel/emulatorlink.h"
 #include "client/tunnel/l2tpprep.h"
@@ -15,6 +17,7 @@
 #include "client/update/versioncheck.h"
 
 #include <QDir>
+#include <stdexcept>
 
 namespace vc {
 
@@ -71,7 +74,10 @@ ClientAssembly::ClientAssembly(ClientSetup setup)
 }
 
 ClientAssembly::~ClientAssembly() {
-    // The switcher and the tunnel work on the lines and the views; they go first.
+    // The checks' threads end first; the switcher and the tunnel work on the lines
+    // and the views and go next.
+    m_checks.reset();
+    m_accountPages.reset();
     m_lifecycle.reset();
     m_switcher.reset();
     m_l2tp.reset();
@@ -79,7 +85,7 @@ ClientAssembly::~ClientAssembly() {
     m_lineLogic->setView(nullptr);
 }
 
-void ClientAssembly::attachViews(MainView& main, TunnelView& tunnel) {
+void ClientAssembly::attachViews(MainView& main, TunnelView& tunnel, AccountView* account) {
     if (viewsAttached())
         return;
     Platform& p = *m_platform;
@@ -96,6 +102,25 @@ void ClientAssembly::attachViews(MainView& main, TunnelView& tunnel) {
         std::make_unique<MainLifecycle>(MainDeps{m_config, m_mysession, m_app, *p.registry,
                                                  *p.shell, *p.browser, m_timers, m_programFile},
                                         main);
+    TunnelLogic* t = m_tunnel.get();
+    const MainTimers* tm = &m_timers;
+    m_checks = std::make_unique<SessionChecks>(
+        SessionCheckDeps{m_config,
+                         m_app,
+                         m_mysession,
+                         *p.ras,
+                         t->session(),
+                         tunnel,
+                         main,
+                         account,
+                         [t] { t->disconnector().btn_disconnClick(); },
+                         [&main] { main.closeWindow(); },
+                         [t, tm] { return t->connect().running() || tm->dialupcheck.isActive(); },
+                         {},
+                         m_seams.now});
+    SessionChecks* checks = m_checks.get();
+    m_accountPages = std::make_unique<AccountPages>(
+        m_config, m_mysession, [checks] { checks->backcheckthread().execute(); });
     wireHooks();
     wireTimers();
 }
@@ -106,6 +131,12 @@ void ClientAssembly::wireHooks() {
     L2tpPreparation* l2tp = m_l2tp.get();
     t->deps().preparel2tp = [l2tp] { l2tp->preparel2tp(); };
     t->deps().autochangelineTimer = [sw] { sw->autochangelineTimer(); };
+    SessionChecks* checks = m_checks.get();
+    t->deps().startIpshow = [checks] {
+        if (!checks->ipshowthread().execute())
+            throw std::runtime_error("the address display is still running");
+    };
+    t->deps().resetReminderCount = [checks] { checks->resetReminderCount(); };
 
     LineCatalog& lines = m_lineLogic->lines();
     LineProbes& probes = m_lineLogic->probes();
@@ -153,6 +184,14 @@ void ClientAssembly::wireTimers() {
     on(tm.autodialstatus, [sw] { sw->autodialstatusTimer(); });
     on(tm.autochangeline, [sw] { sw->autochangelineTimer(); });
     on(tm.onechangetime, [sw] { sw->onechangetimeTimer(); });
+    SessionChecks* checks = m_checks.get();
+    on(tm.statuscheck, [checks] { checks->statuscheckTimer(); });
+    on(tm.datecheck, [checks] { checks->datecheckTimer(); });
+    // The demo's configuration may shorten the two periods to watch them work.
+    if (m_config.demoStatuscheckSeconds > 0)
+        tm.statuscheck.setInterval(m_config.demoStatuscheckSeconds * 1000);
+    if (m_config.demoDatecheckSeconds > 0)
+        tm.datecheck.setInterval(m_config.demoDatecheckSeconds * 1000);
 }
 
 LoginDeps ClientAssembly::loginDeps() {

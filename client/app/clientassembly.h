@@ -18,6 +18,8 @@
 
 namespace vc {
 
+class AccountPages;
+class AccountView;
 class ChangeJournal;
 class DnsManager;
 class EchoEngine;
@@ -29,6 +31,7 @@ class MainLifecycle;
 class MainView;
 class RouteManager;
 class SecretBox;
+class SessionChecks;
 class TunnelLogic;
 class TunnelView;
 class VersionReminder;
@@ -65,7 +68,8 @@ public:
     ClientAssembly& operator=(const ClientAssembly&) = delete;
 
     // Builds what talks to the windows and wires every hook and timer. Once.
-    void attachViews(MainView& main, TunnelView& tunnel);
+    // Without an account view the re-check refreshes only the session values.
+    void attachViews(MainView& main, TunnelView& tunnel, AccountView* account = nullptr);
     bool viewsAttached() const { return m_lifecycle != nullptr; }
 
     const DeployConfig& config() const { return m_config; }
@@ -87,6 +91,8 @@ public:
     LineSwitcher& switcher() { return *m_switcher; }
     L2tpPreparation& l2tp() { return *m_l2tp; }
     VersionReminder& reminder() { return *m_reminder; }
+    SessionChecks& checks() { return *m_checks; }
+    AccountPages& accountPages() { return *m_accountPages; }
 
     // What the login procedure and the settings window work with.
     LoginDeps loginDeps();
@@ -118,6 +124,9 @@ private:
     std::unique_ptr<L2tpPreparation> m_l2tp;
     std::unique_ptr<LineSwitcher> m_switcher;
     std::unique_ptr<MainLifecycle> m_lifecycle;
+    std::unique_ptr<AccountPages> m_accountPages;
+    // After the tunnel: its threads are joined before the connection values go.
+    std::unique_ptr<SessionChecks> m_checks;
     // Last: joined before the session it writes goes away.
     WorkerThread m_domaincheckthread;
 };

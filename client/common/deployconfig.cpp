@@ -57,6 +57,17 @@ Setter backend(QString DeployConfig::*field, QStringList allowed) {
     };
 }
 
+Setter seconds(int DeployConfig::*field) {
+    return [field](const QString& v, DeployConfig& c) -> std::optional<QString> {
+        bool ok = false;
+        const int n = v.toInt(&ok);
+        if (!ok || n < 0 || n > 86400)
+            return QStringLiteral("expected seconds from 0 to 86400, got \"%1\"").arg(v);
+        c.*field = n;
+        return std::nullopt;
+    };
+}
+
 Setter codePage() {
     return [](const QString& v, DeployConfig& c) -> std::optional<QString> {
         if (!codePageSupported(v))
@@ -99,6 +110,8 @@ const std::map<QString, Setter>& setters() {
         t[QStringLiteral("platform.shell")] = backend(&DeployConfig::shellBackend, both);
         t[QStringLiteral("platform.browser")] = backend(&DeployConfig::browserBackend, both);
         t[QStringLiteral("platform.storeroot")] = text(&DeployConfig::storeRoot, true);
+        t[QStringLiteral("demo.statuscheck")] = seconds(&DeployConfig::demoStatuscheckSeconds);
+        t[QStringLiteral("demo.datecheck")] = seconds(&DeployConfig::demoDatecheckSeconds);
         return t;
     }();
     return table;

@@ -52,6 +52,11 @@ struct DeployConfig {
     QString browserBackend = QStringLiteral("linux");
     // Root of the file store behind the registry; empty = the user's data folder.
     QString storeRoot;
+
+    // Shorter session report and date check periods in seconds, for trying them
+    // out in the demo; 0 (the default) keeps 218 s and 900 s.
+    int demoStatuscheckSeconds = 0;
+    int demoDatecheckSeconds = 0;
 };
 
 struct ConfigError {

@@ -4,6 +4,7 @@
 #include "client/login/rememberedvalues.h"
 #include "client/platform/shell.h"
 #include "client/service/endpoints.h"
+#include "client/service/fallbackpost.h"
 #include "client/service/http.h"
 #include "client/service/jsonreader.h"
 #include "client/service/sessioncodes.h"
@@ -86,7 +87,9 @@ void readConfiguration(const JsonReader& r, Tmysession& s) {
     });
 }
 
-void readUserCheck(const JsonReader& r, Tmysession& s) {
+} // namespace
+
+void readAccountFields(const JsonReader& r, Tmysession& s, bool withExceedsim) {
     const bool complete = r.readRequired({
         {"id", into(s, &SessionFields::id)},
         {"expire", into(s, &SessionFields::expire)},
@@ -99,11 +102,10 @@ void readUserCheck(const JsonReader& r, Tmysession& s) {
     r.readOptional({
         {"statusvalue", into(s, &SessionFields::statusvalue)},
         {"delrequestvalue", into(s, &SessionFields::delrequestvalue)},
-        {"exceedsim", into(s, &SessionFields::exceedsim)},
     });
+    if (withExceedsim)
+        r.readOptional({{"exceedsim", into(s, &SessionFields::exceedsim)}});
 }
-
-} // namespace
 
 LoginProcedure::LoginProcedure(LoginDeps deps, LoginView& v) : d(std::move(deps)), view(v) {}
 
@@ -189,15 +191,7 @@ void LoginProcedure::btn_loginClick() {
     const QList<FormField> fields{{QStringLiteral("UserID"), user},
                                   {QStringLiteral("Upassword"), pass},
                                   {QStringLiteral("checkcode"), codes.checkcode}};
-    HttpReply reply = httpPostForm(session.address(kUserCheck), fields, kPostReadTimeoutMs);
-    if (reply.failed) {
-        HostValues hosts = session.hosts();
-        const QString fallback = session.value(&SessionFields::sysdomainname2);
-        hosts.sysdomainname = fallback;
-        reply = httpPostForm(fillPlaceholders(kUserCheck, hosts), fields, kPostReadTimeoutMs);
-        if (!reply.failed)
-            session.setValue(&SessionFields::sysdomainname, fallback);
-    }
+    const HttpReply reply = postWithSysFallback(session, kUserCheck, fields, kPostReadTimeoutMs);
     // A reply without a readable `id` says nothing about the password: the
     // service is not answering properly, so it gets the no-answer message.
     const JsonReader userCheck(reply.text);
@@ -207,7 +201,7 @@ void LoginProcedure::btn_loginClick() {
         view.focusUser();
         return;
     }
-    readUserCheck(userCheck, session);
+    readAccountFields(userCheck, session, true);
 
     const SessionFields account = session.snapshot();
     if (account.id != QLatin1String("1")) {

@@ -11,6 +11,7 @@
 
 namespace vc {
 
+class JsonReader;
 class Registry;
 class Shell;
 class SecretBox;
@@ -59,6 +60,10 @@ private:
     LoginDeps d;
     LoginView& view;
 };
+
+// The account keys of the user check (and of the re-check, which has no
+// `exceedsim`) into the session; reading stops at a missing required key.
+void readAccountFields(const JsonReader& reply, Tmysession& session, bool withExceedsim);
 
 // The seed domain check, run on `domaincheckthread`.
 void domaincheckthreadExecute(const DeployConfig& config, Tmysession& mysession);

@@ -36,6 +36,8 @@ public:
     void btn_conn2Click();
     void rb_pptpClick();
     void rb_lp2pClick();
+    // A connect is between its click and its dial (its waits run the event loop).
+    bool running() const { return m_running; }
 
 private:
     enum class Variant { Full, Switch };

@@ -17,6 +17,7 @@
 #include "client/routing/dnsmanager.h"
 #include "client/routing/routemanager.h"
 #include "client/service/session.h"
+#include "client/service/sessionchecks.h"
 #include "client/service/sessioncodes.h"
 #include "client/settings/preferences.h"
 #include "client/tunnel/lineswitcher.h"
@@ -31,12 +32,13 @@
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
 #include <memory>
+#include <optional>
 
 namespace vctest {
 
 // Records what the connect steps show and which controls they switch; the
 // window's main-view side answers as a window with nothing in it would.
-class FakeTunnelView : public vc::TunnelView, public vc::MainView {
+class FakeTunnelView : public vc::TunnelView, public vc::MainView, public vc::AccountView {
 public:
     QString status;
     vc::StatusColour colour = vc::StatusColour::Keep;
@@ -104,7 +106,14 @@ public:
     void navigateWeb2(const QString&) override {}
     void reloadWeb2() override {}
     void restoreFromTray() override {}
-    void closeWindow() override {}
+    void closeWindow() override { ++closed; }
+    int closed = 0;
+
+    // AccountView
+    void setUsertimelabel(const QString& text) override { usertimelabel = text; }
+    void setRealNameState(bool verified) override { realNameVerified = verified; }
+    QString usertimelabel = QStringLiteral("<untouched>");
+    std::optional<bool> realNameVerified;
     bool connectOffered() const override {
         return shown.value(QStringLiteral("btn_conn"), true) &&
                enabled.value(QStringLiteral("btn_conn"), true);
@@ -152,7 +161,8 @@ protected:
         for (const TestLine& l : kLines)
             lines += QByteArray(lines.isEmpty() ? "" : ",") + "{\"name\":\"" + l.name +
                      "\",\"address\":\"" + l.address + "\",\"mark\":\"" + l.mark + "\"}";
-        return R"({"hosts": {"sys": "127.0.0.3:0", "sys2": "127.0.0.4:0"},
+        return R"({"hosts": {"sys": "127.0.0.3:0", "sys2": "127.0.0.4:0",
+                    "sysfallback": "127.0.0.5:0", "ip": "127.0.0.8:0", "wap": "127.0.0.7:0"},
           "accounts": [{"user": "alice", "password": "pw1", "tunneluser": "t-alice",
                         "tunnelpassword": "tp-9",
                         "connectcheck": {"2": "separatorA", "8": "separatorB", "9": "empty",
@@ -193,7 +203,7 @@ protected:
         setup.seams.now = [this] { return clock; };
         setup.seams.echoEngine = &engine;
         auto made = std::make_unique<vc::ClientAssembly>(std::move(setup));
-        made->attachViews(view, view);
+        made->attachViews(view, view, &view);
         return made;
     }
 
@@ -215,6 +225,9 @@ protected:
             f.connectcode = codes.connectcode;
             f.sysdomainname = emu.authority(QStringLiteral("sys"));
             f.sys2domainname = emu.authority(QStringLiteral("sys2"));
+            f.sysdomainname2 = emu.authority(QStringLiteral("sysfallback"));
+            f.ipdomainname = emu.authority(QStringLiteral("ip"));
+            f.wapdomainname = emu.authority(QStringLiteral("wap"));
             f.realnamevalue = QStringLiteral("2");
             f.expire = QStringLiteral("0");
             f.useup = QStringLiteral("0");

@@ -1,3 +1,4 @@
+#include "client/account/ui/accountpagewindow.h"
 #include "client/app/ui/frmmain.h"
 #include "client/common/text.h"
 #include "client/lines/linelogic.h"
@@ -9,6 +10,7 @@
 #include "client/platform/sim/simshell.h"
 #include "client/routing/dnsmanager.h"
 #include "client/update/ui/form6.h"
+#include "emulator/codes.h"
 #include "emulator/emulator.h"
 #include "tests/ui/ui_support.h"
 
@@ -463,6 +465,104 @@ TEST_F(LoginFlowTest, CancelledLoginEndsWithoutShowingOrSaving) {
     EXPECT_EQ(ended, 0);
     EXPECT_FALSE(frmmain->isVisible());
     EXPECT_TRUE(registry().valueNames(Hive::LocalMachine, kKey).isEmpty());
+}
+
+// Every page window that opens is recorded and closed once its page has loaded.
+struct PageRecorder {
+    QStringList opened; // "Form8 充值续费 704x568 <address>"
+
+    void attach(Tfrmmain& frmmain) {
+        frmmain.onAccountPage = [this](AccountPageWindow& form) {
+            QObject::connect(form.web, &QWebEngineView::loadFinished, &form,
+                             [&form] { form.reject(); });
+            // A page that never loads must not hold the test.
+            QTimer::singleShot(15000, &form, [&form] { form.reject(); });
+            QObject::connect(&form, &QDialog::finished, &form, [this, &form] {
+                opened << QStringLiteral("%1 %2 %3x%4 %5")
+                              .arg(form.objectName(), form.windowTitle())
+                              .arg(form.width())
+                              .arg(form.height())
+                              .arg(form.navigated());
+            });
+        };
+    }
+};
+
+TEST_F(LoginFlowTest, AccountButtonsOpenTheirPagesAndClosingsRecheck) {
+    PageRecorder pages;
+    pages.attach(*frmmain);
+    logIn();
+    const QString wap = emu.authority(QStringLiteral("wap"));
+    const QString query =
+        QStringLiteral("?UserName=demo&secstr=") + vcemu::expectedCheckCode("demo");
+    const QString userback = QStringLiteral("/api/pc/int/userbackvcnet2112.php");
+    const struct {
+        QPushButton* button;
+        const char* form;
+        const char* caption;
+        const char* page;
+        int rechecks;
+    } cases[] = {
+        {frmmain->buybtn, "Form8", "充值续费", "reckon_wap_appvcnet.php", 1},
+        {frmmain->userinfobtn, "Form9", "用户信息", "userinfo_wap_appvcnet.php", 1},
+        {frmmain->reckonlogbtn, "Form10", "充值记录", "reckonlog_wap_appvcnet.php", 0},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.form);
+        emu.clearRequests();
+        pages.opened.clear();
+        c.button->click();
+        const QString path = QStringLiteral("/api/pc/vcnetpc/") + QString::fromLatin1(c.page);
+        EXPECT_EQ(pages.opened,
+                  QStringList{QStringLiteral("%1 %2 704x568 http://%3%4%5")
+                                  .arg(QString::fromLatin1(c.form), QString::fromUtf8(c.caption),
+                                       wap, path, query)});
+        // The emulator's page saw the account query as the client sent it.
+        const auto loads = emu.requests(path);
+        ASSERT_EQ(loads.size(), 1);
+        EXPECT_EQ(loads[0].queryItem(QStringLiteral("UserName")), QStringLiteral("demo"));
+        EXPECT_TRUE(loads[0].notes.isEmpty()) << loads[0].notes.join(';').toStdString();
+        EXPECT_TRUE(vctest::waitFor([&] { return !client->checks().backcheckthread().running(); }));
+        client->checks().backcheckthread().wait();
+        EXPECT_EQ(emu.requests(userback).size(), c.rechecks);
+    }
+    frmmain->close();
+}
+
+TEST_F(LoginFlowTest, RealNameLabelOpensItsPageOnlyWhileNotVerified) {
+    PageRecorder pages;
+    pages.attach(*frmmain);
+    logIn();
+    clickWidget(frmmain->userrzlabel);
+    EXPECT_TRUE(pages.opened.isEmpty());
+
+    frmmain->setRealNameState(false);
+    EXPECT_EQ(frmmain->userrzlabel->text(), QStringLiteral("[未认证]"));
+    clickWidget(frmmain->userrzlabel);
+    ASSERT_EQ(pages.opened.size(), 1);
+    EXPECT_TRUE(pages.opened[0].startsWith(QStringLiteral("Form11 实名认证 704x568 http://") +
+                                           emu.authority(QStringLiteral("wap")) +
+                                           QStringLiteral("/api/pc/vcnetpc/realname_wap")));
+    frmmain->close();
+}
+
+TEST_F(LoginFlowTest, LoginLinksOpenTheLegalPages) {
+    PageRecorder pages;
+    pages.attach(*frmmain);
+    frmmain->onLoginCreated = [](Tfrmlogin& login) {
+        QTimer::singleShot(0, &login, [&login] {
+            clickWidget(login.userservice);
+            clickWidget(login.userprivacy);
+            login.btn_exit->click();
+        });
+    };
+    EXPECT_FALSE(frmmain->FormCreate());
+    ASSERT_EQ(pages.opened.size(), 2);
+    EXPECT_TRUE(pages.opened[0].startsWith(QStringLiteral("Form12 用户协议 704x568 http://")));
+    EXPECT_TRUE(pages.opened[0].endsWith(QStringLiteral("/api/pc/vcnetclient2112/service.htm")));
+    EXPECT_TRUE(pages.opened[1].startsWith(QStringLiteral("Form13 隐私政策 704x568 http://")));
+    EXPECT_TRUE(pages.opened[1].endsWith(QStringLiteral("/api/pc/vcnetclient2112/privacy.htm")));
+    EXPECT_EQ(emu.requests(QStringLiteral("/api/pc/vcnetclient2112/privacy.htm")).size(), 1);
 }
 
 } // namespace

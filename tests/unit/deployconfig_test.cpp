@@ -41,6 +41,8 @@ TEST(DeployConfig, ErrorsNameFileAndLineAndLeaveConfigUntouched) {
         // Real routes with the simulated dial-up service would steer traffic nowhere.
         {"[platform]\nicmp=sim\nroutes = linux\n", 3},
         {"[hosts]\ntunnels=nohost\n", 2},
+        {"[demo]\ndatecheck=-1\n", 2},
+        {"[demo]\nstatuscheck=soon\n", 2},
     };
     for (const auto& tc : cases) {
         vc::DeployConfig c;
@@ -73,6 +75,10 @@ TEST(DeployConfig, TheDemoConfigurationLoadsAsItStands) {
     ASSERT_FALSE(err) << qPrintable(err->toString());
     EXPECT_EQ(c.tunnels.authority(), QStringLiteral("127.0.0.1:8000"));
     EXPECT_TRUE(c.storeRoot.isEmpty());
+    // Only the demo shortens the session checks; the compiled default keeps them.
+    EXPECT_EQ(c.demoStatuscheckSeconds, 20);
+    EXPECT_EQ(c.demoDatecheckSeconds, 30);
+    EXPECT_EQ(vc::DeployConfig{}.demoDatecheckSeconds, 0);
 }
 
 TEST(DeployConfig, MissingFileIsAnErrorOnlyWhenNamed) {

@@ -1,5 +1,6 @@
 #include "client/app/ui/frmmain.h"
 
+#include "client/account/ui/accountpagewindow.h"
 #include "client/app/clientassembly.h"
 #include "client/app/ui/makewidget.h"
 #include "client/app/ui/messagebox.h"
@@ -115,8 +116,14 @@ Tfrmmain::Tfrmmain(ClientAssembly& assembly, QWidget* parent)
     buildClientArea();
     buildMenus();
     buildTray();
-    assembly.attachViews(*this, *this);
+    assembly.attachViews(*this, *this, this);
     m_openers.settings = [this] { openSettingsWindow(true); };
+    m_openers.buy = [this] { openAccountPage(AccountPage::Recharge); };
+    m_openers.userInfo = [this] { openAccountPage(AccountPage::UserInfo); };
+    m_openers.reckonLog = [this] { openAccountPage(AccountPage::RechargeLog); };
+    m_openers.realName = [this] { openAccountPage(AccountPage::RealName); };
+    m_openers.userService = [this] { openAccountPage(AccountPage::Service); };
+    m_openers.userPrivacy = [this] { openAccountPage(AccountPage::Privacy); };
     connectHandlers();
     setWindowIcon(trayIcon());
     adjustSize();
@@ -437,13 +444,7 @@ void Tfrmmain::applyPostLogin(const PostLoginDisplay& display) {
     versioninfolabel->setText(display.versioninfolabel);
     usernamelabel->setText(display.usernamelabel);
     usertimelabel->setText(display.usertimelabel);
-    userrzlabel->setText(display.userrzText);
-    QFont font = userrzlabel->font();
-    font.setPointSize(display.userrzPointSize);
-    userrzlabel->setFont(font);
-    paintWidget(userrzlabel, display.userrzVerified ? QColor(Qt::green) : QColor(Qt::red));
-    userrzlabel->setCursor(display.userrzVerified ? Qt::ArrowCursor : Qt::PointingHandCursor);
-    m_userrzClickable = !display.userrzVerified;
+    setRealNameState(display.userrzVerified);
     statuslabel->setText(display.statuslabel);
     localiplabel->setText(display.localiplabel);
     if (display.showTraySettings)
@@ -463,6 +464,31 @@ void Tfrmmain::ensureWebViews() {
     web2->setGeometry(web2Frame->rect());
     web2->setContextMenuPolicy(Qt::NoContextMenu);
     web2->show();
+}
+
+void Tfrmmain::setUsertimelabel(const QString& text) {
+    usertimelabel->setText(text);
+}
+
+void Tfrmmain::setRealNameState(bool verified) {
+    // The same rule the login's display uses.
+    SessionFields account;
+    account.realnamevalue = verified ? QStringLiteral("2") : QString();
+    const PostLoginDisplay display = postLoginDisplay(account, {}, m_client.app().langindex);
+    userrzlabel->setText(display.userrzText);
+    QFont font = userrzlabel->font();
+    font.setPointSize(display.userrzPointSize);
+    userrzlabel->setFont(font);
+    paintWidget(userrzlabel, verified ? QColor(Qt::green) : QColor(Qt::red));
+    userrzlabel->setCursor(verified ? Qt::ArrowCursor : Qt::PointingHandCursor);
+    m_userrzClickable = !verified;
+}
+
+void Tfrmmain::openAccountPage(AccountPage page) {
+    AccountPageWindow form(page, m_client.accountPages(), this);
+    if (onAccountPage)
+        onAccountPage(form);
+    form.exec();
 }
 
 void Tfrmmain::userrzlabelClick() {

@@ -1,8 +1,10 @@
 #pragma once
 
+#include "client/account/accountpages.h"
 #include "client/app/mainlifecycle.h"
 #include "client/login/languages.h"
 #include "client/service/login.h"
+#include "client/service/sessionchecks.h"
 #include "client/tunnel/tunnelview.h"
 
 #include <QMainWindow>
@@ -25,6 +27,7 @@ class QWebEngineView;
 
 namespace vc {
 
+class AccountPageWindow;
 class AreaBarWidget;
 class ClientAssembly;
 class LineListView;
@@ -37,7 +40,7 @@ class VersionReminder;
 
 // The main window: owns every control, timer, menu and the tray icon; its
 // handlers forward to the logic.
-class Tfrmmain : public QMainWindow, public MainView, public TunnelView {
+class Tfrmmain : public QMainWindow, public MainView, public TunnelView, public AccountView {
     Q_OBJECT
 public:
     // Windows of later features, opened modally from menus and buttons.
@@ -235,6 +238,13 @@ public:
     void setTrayHint(const QString& text) override;
     void pumpMessages() override;
 
+    // AccountView
+    void setUsertimelabel(const QString& text) override;
+    void setRealNameState(bool verified) override;
+
+    // Opens a page window modally; tests put a recorder here to see it open.
+    std::function<void(AccountPageWindow&)> onAccountPage;
+
 signals:
     // The window was shown (after the show itself, not after the reveal).
     void shown();
@@ -254,6 +264,7 @@ private:
     void buildTray();
     void connectHandlers();
     void userrzlabelClick();
+    void openAccountPage(AccountPage page);
     void RzTrayIcon1Activated(QSystemTrayIcon::ActivationReason reason);
 
     ClientAssembly& m_client;
