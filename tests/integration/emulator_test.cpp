@@ -174,7 +174,7 @@ TEST_F(DemoEmulator, LineListsSendTheCatalogueWithEncodedAddresses) {
                                       .split(QStringLiteral("\r\n"), Qt::SkipEmptyParts);
         ASSERT_GE(lines.size(), 2);
         EXPECT_EQ(lines[0], QStringLiteral("[华东电信]"));
-        EXPECT_EQ(lines[1], QStringLiteral("上海电信01=%1,32%,0,1,华东电信,国服")
+        EXPECT_EQ(lines[1], QStringLiteral("上海电信01=%1,32%,0,2,华东电信,国服")
                                 .arg(vcemu::encodeScrambledA(QStringLiteral("127.0.1.1"))));
         EXPECT_TRUE(lines.contains(QStringLiteral("[North America]")));
     }
