@@ -4,6 +4,7 @@
 #include "client/app/mainlifecycle.h"
 #include "client/app/updaterlookup.h"
 #include "client/common/secretbox.h"
+#include "client/games/gamestatus.h"
 #include "client/lines/linelogic.h"
 #include "client/routing/changereplay.h"
 #include "client/routing/dnsmanager.h"
@@ -79,6 +80,7 @@ ClientAssembly::~ClientAssembly() {
     m_checks.reset();
     m_accountPages.reset();
     m_lifecycle.reset();
+    m_gameStatus.reset();
     m_switcher.reset();
     m_l2tp.reset();
     m_tunnel.reset();
@@ -98,6 +100,8 @@ void ClientAssembly::attachViews(MainView& main, TunnelView& tunnel, AccountView
     m_l2tp = std::make_unique<L2tpPreparation>(*p.registry, *p.services, *p.processes, main, m_app,
                                                m_seams.delay);
     m_switcher = std::make_unique<LineSwitcher>(*m_tunnel, *p.browser, *p.hotKey);
+    m_gameStatus =
+        std::make_unique<GameStatus>(m_routing->routeinfo(), m_app, tunnel, m_timers.gametime);
     m_lifecycle =
         std::make_unique<MainLifecycle>(MainDeps{m_config, m_mysession, m_app, *p.registry,
                                                  *p.shell, *p.browser, m_timers, m_programFile},
@@ -192,6 +196,8 @@ void ClientAssembly::wireTimers() {
         tm.statuscheck.setInterval(m_config.demoStatuscheckSeconds * 1000);
     if (m_config.demoDatecheckSeconds > 0)
         tm.datecheck.setInterval(m_config.demoDatecheckSeconds * 1000);
+    GameStatus* game = m_gameStatus.get();
+    on(tm.gametime, [game] { game->gametimeTimer(); });
 }
 
 LoginDeps ClientAssembly::loginDeps() {

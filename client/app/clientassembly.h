@@ -24,6 +24,7 @@ class ChangeJournal;
 class DnsManager;
 class EchoEngine;
 class EmulatorLink;
+class GameStatus;
 class L2tpPreparation;
 class LineLogic;
 class LineSwitcher;
@@ -93,6 +94,7 @@ public:
     VersionReminder& reminder() { return *m_reminder; }
     SessionChecks& checks() { return *m_checks; }
     AccountPages& accountPages() { return *m_accountPages; }
+    GameStatus& gameStatus() { return *m_gameStatus; }
 
     // What the login procedure and the settings window work with.
     LoginDeps loginDeps();
@@ -123,6 +125,7 @@ private:
     std::unique_ptr<TunnelLogic> m_tunnel;
     std::unique_ptr<L2tpPreparation> m_l2tp;
     std::unique_ptr<LineSwitcher> m_switcher;
+    std::unique_ptr<GameStatus> m_gameStatus;
     std::unique_ptr<MainLifecycle> m_lifecycle;
     std::unique_ptr<AccountPages> m_accountPages;
     // After the tunnel: its threads are joined before the connection values go.
