@@ -15,6 +15,7 @@ struct AppState {
     std::atomic<bool> speedtesting{false};
     QString dnsstate; // "1" once the local DNS servers have been read, "2" while ours are set
     QString firstshow;
+    QString web2loaded; // "2" once the first document of the game page pane completed
     QString web2check;
     QString programdir; // ends with a separator
 };

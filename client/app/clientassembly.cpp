@@ -4,6 +4,7 @@
 #include "client/app/mainlifecycle.h"
 #include "client/app/updaterlookup.h"
 #include "client/common/secretbox.h"
+#include "client/games/gamelaunch.h"
 #include "client/games/gamestatus.h"
 #include "client/lines/linelogic.h"
 #include "client/routing/changereplay.h"
@@ -80,6 +81,7 @@ ClientAssembly::~ClientAssembly() {
     m_checks.reset();
     m_accountPages.reset();
     m_lifecycle.reset();
+    m_gameLauncher.reset();
     m_gameStatus.reset();
     m_switcher.reset();
     m_l2tp.reset();
@@ -102,6 +104,7 @@ void ClientAssembly::attachViews(MainView& main, TunnelView& tunnel, AccountView
     m_switcher = std::make_unique<LineSwitcher>(*m_tunnel, *p.browser, *p.hotKey);
     m_gameStatus =
         std::make_unique<GameStatus>(m_routing->routeinfo(), m_app, tunnel, m_timers.gametime);
+    m_gameLauncher = std::make_unique<GameLauncher>(m_app, *p.shell, main);
     m_lifecycle =
         std::make_unique<MainLifecycle>(MainDeps{m_config, m_mysession, m_app, *p.registry,
                                                  *p.shell, *p.browser, m_timers, m_programFile},

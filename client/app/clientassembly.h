@@ -24,6 +24,7 @@ class ChangeJournal;
 class DnsManager;
 class EchoEngine;
 class EmulatorLink;
+class GameLauncher;
 class GameStatus;
 class L2tpPreparation;
 class LineLogic;
@@ -95,6 +96,7 @@ public:
     SessionChecks& checks() { return *m_checks; }
     AccountPages& accountPages() { return *m_accountPages; }
     GameStatus& gameStatus() { return *m_gameStatus; }
+    GameLauncher& gameLauncher() { return *m_gameLauncher; }
 
     // What the login procedure and the settings window work with.
     LoginDeps loginDeps();
@@ -126,6 +128,7 @@ private:
     std::unique_ptr<L2tpPreparation> m_l2tp;
     std::unique_ptr<LineSwitcher> m_switcher;
     std::unique_ptr<GameStatus> m_gameStatus;
+    std::unique_ptr<GameLauncher> m_gameLauncher;
     std::unique_ptr<MainLifecycle> m_lifecycle;
     std::unique_ptr<AccountPages> m_accountPages;
     // After the tunnel: its threads are joined before the connection values go.

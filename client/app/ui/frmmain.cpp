@@ -5,6 +5,7 @@
 #include "client/app/ui/makewidget.h"
 #include "client/app/ui/messagebox.h"
 #include "client/app/ui/skin.h"
+#include "client/games/ui/gamepane.h"
 #include "client/lines/linelogic.h"
 #include "client/lines/ui/areabarwidget.h"
 #include "client/lines/ui/linelistview.h"
@@ -125,6 +126,7 @@ Tfrmmain::Tfrmmain(ClientAssembly& assembly, QWidget* parent)
     m_openers.userService = [this] { openAccountPage(AccountPage::Service); };
     m_openers.userPrivacy = [this] { openAccountPage(AccountPage::Privacy); };
     connectHandlers();
+    m_gamePane = new GamePane(*this);
     setWindowIcon(trayIcon());
     adjustSize();
     setFixedSize(size());
@@ -464,6 +466,8 @@ void Tfrmmain::ensureWebViews() {
     web2->setGeometry(web2Frame->rect());
     web2->setContextMenuPolicy(Qt::NoContextMenu);
     web2->show();
+    if (m_gamePane)
+        m_gamePane->watchWeb2(web2);
 }
 
 void Tfrmmain::setUsertimelabel(const QString& text) {
@@ -601,7 +605,7 @@ void Tfrmmain::navigateWeb2(const QString& address) {
     if (!webAddress(url))
         return;
     ensureWebViews();
-    web2->setUrl(url);
+    m_gamePane->navigate(url);
 }
 
 void Tfrmmain::reloadWeb2() {

@@ -30,6 +30,7 @@ namespace vc {
 class AccountPageWindow;
 class AreaBarWidget;
 class ClientAssembly;
+class GamePane;
 class LineListView;
 class LineLogic;
 class LinePanel;
@@ -269,6 +270,7 @@ private:
 
     ClientAssembly& m_client;
     Openers m_openers;
+    GamePane* m_gamePane = nullptr; // child
     bool m_userrzClickable = false;
 };
 
