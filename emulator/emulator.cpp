@@ -1,4 +1,5 @@
 #include "emulator/emulator.h"
+#include "emulator/gamepages.h"
 
 #include "emulator/accountchecks.h"
 #include "emulator/routelist.h"
@@ -307,10 +308,11 @@ QString page(const QString& codePage, const QString& title, const QString& body)
 QString gamePage(const QString& codePage, const QString& key, const QString& user) {
     return page(codePage, QStringLiteral("游戏"),
                 QStringLiteral("<input id=\"vccheck\" type=\"hidden\" value=\"2022\">\n"
-                               "<h3>热门游戏 (%1)</h3>\n<p>%2</p>")
+                               "<h3>热门游戏 (%1)</h3>\n<p>%2</p>\n%3")
                     .arg(key.toHtmlEscaped(),
                          user.isEmpty() ? QStringLiteral("vcemu")
-                                        : QStringLiteral("用户 ") + user.toHtmlEscaped()));
+                                        : QStringLiteral("用户 ") + user.toHtmlEscaped(),
+                         gameLinksHtml()));
 }
 
 const char kControlHelp[] =
@@ -529,6 +531,12 @@ bool Emulator::setRouteInfo(const QString& user, const QJsonObject& routeinfo) {
     return true;
 }
 
+std::optional<QJsonObject> Emulator::routeInfo(const QString& user) const {
+    std::lock_guard lock(mutex_);
+    const Account* a = scenario_.account(user);
+    return a ? a->routeinfo : std::nullopt;
+}
+
 void Emulator::setConfigValue(const QString& key, const QJsonValue& value) {
     std::lock_guard lock(mutex_);
     if (value.isUndefined())
@@ -583,6 +591,34 @@ std::optional<QString> Emulator::pageLocked(const QString& role, RecordedRequest
     return std::nullopt;
 }
 
+QByteArray Emulator::gameSelectionLocked(RecordedRequest& rec, const QString& codePage,
+                                         std::optional<QString>& pageText) {
+    // The game page names its account; the selection pages know it by the cookie.
+    const QString user = rec.queryItem(QStringLiteral("userid"));
+    if (pageText)
+        return user.isEmpty()
+                   ? QByteArray()
+                   : QByteArray(kUserCookie) + '=' + QUrl::toPercentEncoding(user) + "; Path=/";
+    const auto reply = gameApiPage(rec.path, rec.queryItem(QStringLiteral("game")));
+    if (!reply)
+        return {};
+    pageText = page(codePage, QStringLiteral("游戏"), reply->body);
+    if (!reply->chosen)
+        return {};
+    QString chooser;
+    for (const auto& [name, value] : rec.headers)
+        if (name.compare(QLatin1String("Cookie"), Qt::CaseInsensitive) == 0)
+            for (const QString& pair : value.split(QLatin1Char(';')))
+                if (pair.trimmed().startsWith(QLatin1String(kUserCookie) + QLatin1Char('=')))
+                    chooser = QUrl::fromPercentEncoding(
+                        pair.trimmed().mid(qsizetype(sizeof kUserCookie)).toLatin1());
+    if (Account* a = scenario_.account(chooser))
+        a->routeinfo = withChosenGame(a->routeinfo, *reply->chosen);
+    else
+        rec.notes << QStringLiteral("game choice without a known account (\"%1\")").arg(chooser);
+    return {};
+}
+
 QString Emulator::substituteLocked(const QString& text) const {
     if (!text.contains(QStringLiteral("${")))
         return text;
@@ -628,6 +664,9 @@ HttpResponse Emulator::handle(const QString& role, const HttpRequest& req) {
     std::optional<QString> pageText;
     if (!checked && !endpoint && rec.method == QLatin1String("GET"))
         pageText = pageLocked(role, rec);
+    QByteArray gameCookie;
+    if (!endpoint && rec.method == QLatin1String("GET") && role == QLatin1String("game"))
+        gameCookie = gameSelectionLocked(rec, codePage, pageText);
     std::optional<HttpResponse> update;
     if (role == QLatin1String("update"))
         update = serveUpdate(scenario_.update, rec, codePage, sub);
@@ -638,6 +677,8 @@ HttpResponse Emulator::handle(const QString& role, const HttpRequest& req) {
         resp.hang = checked->silent;
     } else if (pageText) {
         resp.body = vc::encodeCodePage(*pageText, codePage);
+        if (!gameCookie.isEmpty())
+            resp.headers.append({"Set-Cookie", gameCookie});
     } else if (!endpoint) {
         resp = textResponse(404, "text/html", "<html><body>404 Not Found</body></html>\n");
         rec.notes << QStringLiteral("no such endpoint on role %1").arg(role);

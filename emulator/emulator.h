@@ -123,6 +123,7 @@ public:
     bool setAccountField(const QString& user, const QString& key, const QJsonValue& value);
     // Replaces the route information an account's route-list request gets.
     bool setRouteInfo(const QString& user, const QJsonObject& routeinfo);
+    std::optional<QJsonObject> routeInfo(const QString& user) const;
     // Sets one configuration reply key; QJsonValue::Undefined removes it.
     void setConfigValue(const QString& key, const QJsonValue& value);
 
@@ -144,6 +145,9 @@ private:
     QJsonObject configForLocked(const QString& user) const;
     // The page a browser view loads at this role and path, if there is one.
     std::optional<QString> pageLocked(const QString& role, RecordedRequest& rec) const;
+    // The game host's selection pages and the choice they make; the game page's cookie.
+    QByteArray gameSelectionLocked(RecordedRequest& rec, const QString& codePage,
+                                   std::optional<QString>& pageText);
     QString authorityLocked(const QString& role) const;
 
     mutable std::mutex mutex_;

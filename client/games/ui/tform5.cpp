@@ -65,8 +65,14 @@ TForm5::TForm5(int langindex, const QString& gameHost, const QString& title, Tar
     wb1->installEventFilter(this);
     for (QWebEngineView* view : {wb1, wb2})
         connect(view, &QWebEngineView::urlChanged, this, [this](const QUrl& url) {
-            // Encoded, so a blank the page encodes stays inside its value.
-            m_choice.wb1NavigateComplete2(url.toString(QUrl::FullyEncoded));
+            // Encoded, so a blank the page encodes stays inside its value; the
+            // fragment's own "#" separators come back (the address form encodes them).
+            QString address = url.toString(QUrl::FullyEncoded | QUrl::RemoveFragment);
+            if (url.hasFragment())
+                address +=
+                    QLatin1Char('#') + url.fragment(QUrl::FullyEncoded)
+                                           .replace(QLatin1String("%23"), QLatin1String("#"));
+            m_choice.wb1NavigateComplete2(address);
         });
     connect(sBitBtn1, &QPushButton::clicked, this, [this] { m_choice.sBitBtn1Click(); });
 }
