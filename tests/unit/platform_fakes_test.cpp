@@ -75,6 +75,15 @@ TEST(LinuxShell, AddressesAndLocalFilesGoThroughSeparateDoorsWithoutAShell) {
     EXPECT_FALSE(runner.openAddress(program));
     EXPECT_TRUE(runner.openLocal(program));
     EXPECT_EQ(run, QStringList{program});
+    // A desktop launcher (not itself executable) is launched, not opened for editing.
+    const QString launcher = dir.path() + QStringLiteral("/game.desktop");
+    {
+        QFile f(launcher);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    }
+    run.clear();
+    EXPECT_TRUE(runner.openLocal(launcher));
+    EXPECT_EQ(run, (QStringList{QStringLiteral("gio"), QStringLiteral("launch"), launcher}));
 
     vc::SimShell sim;
     EXPECT_TRUE(sim.openAddress(QStringLiteral("https://127.0.0.1/")));

@@ -30,6 +30,9 @@ bool LinuxShell::openLocal(const QString& path) {
     const QFileInfo local(*argument);
     if (local.isExecutable())
         return launcher_(*argument, {});
+    // A desktop launcher starts its program; xdg-open would show it in an editor.
+    if (local.suffix().compare(QLatin1String("desktop"), Qt::CaseInsensitive) == 0)
+        return launcher_(QStringLiteral("gio"), {QStringLiteral("launch"), *argument});
     // An absolute path never reads as an option.
     return launcher_(QStringLiteral("xdg-open"), {*argument});
 }
