@@ -27,14 +27,6 @@ protected:
     std::unique_ptr<Tfrmmain> frmmain = std::make_unique<Tfrmmain>(*client);
     vcemu::Emulator emu;
 
-    void startEmulator() {
-        QString error;
-        ASSERT_TRUE(
-            emu.loadScenarioFile(QStringLiteral(VC_SOURCE_DIR "/emulator/demo.json"), &error))
-            << error.toStdString();
-        emu.useEphemeralPorts();
-        ASSERT_TRUE(emu.start(&error)) << error.toStdString();
-    }
     QStringList opened() { return static_cast<SimShell&>(*client->platform().shell).opened(); }
 };
 
@@ -81,7 +73,7 @@ TEST_F(GamesUiTest, BrowsingKeepsATrimmedPickAndIgnoresACancel) {
 }
 
 TEST_F(GamesUiTest, PrePageThenGamePageReachTheServiceAndTheCheckIsRead) {
-    startEmulator();
+    ASSERT_TRUE(vctest::startDemoEmulator(emu));
     const QString pre = QStringLiteral("/sysadmin/gameapi/gamepre.php");
     const QString page = QStringLiteral("/sysadmin/gameapi/gamepage.php");
     frmmain->navigateWeb2(emu.url(QStringLiteral("game"), pre));
@@ -98,7 +90,7 @@ TEST_F(GamesUiTest, PrePageThenGamePageReachTheServiceAndTheCheckIsRead) {
 }
 
 TEST_F(GamesUiTest, AChoiceOnTheSelectionPageSetsTheLabelsAndTheAccountsGame) {
-    startEmulator();
+    ASSERT_TRUE(vctest::startDemoEmulator(emu));
     // The game page leaves the account's cookie, as after the login.
     frmmain->navigateWeb2(emu.url(QStringLiteral("game"),
                                   QStringLiteral("/sysadmin/gameapi/gamepage.php?userid=demo")));

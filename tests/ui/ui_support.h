@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/app/clientassembly.h"
+#include "emulator/emulator.h"
 #include "tests/support/simconfig.h"
 
 #include <QApplication>
@@ -10,6 +11,7 @@
 #include <QThread>
 #include <QTimer>
 #include <functional>
+#include <gtest/gtest.h>
 #include <memory>
 
 namespace vctest {
@@ -21,6 +23,17 @@ inline std::unique_ptr<vc::ClientAssembly> simClient(const vc::DeployConfig& con
     setup.programDir = QStringLiteral("/nonexistent/");
     setup.programFile = QStringLiteral("/nonexistent/vcwin");
     return std::make_unique<vc::ClientAssembly>(std::move(setup));
+}
+
+// Starts `emu` with the demo scenario on ephemeral loopback ports.
+inline ::testing::AssertionResult startDemoEmulator(vcemu::Emulator& emu) {
+    QString error;
+    if (!emu.loadScenarioFile(QStringLiteral(VC_SOURCE_DIR "/emulator/demo.json"), &error))
+        return ::testing::AssertionFailure() << error.toStdString();
+    emu.useEphemeralPorts();
+    if (!emu.start(&error))
+        return ::testing::AssertionFailure() << error.toStdString();
+    return ::testing::AssertionSuccess();
 }
 
 // Runs events until `done` holds or `ms` pass.

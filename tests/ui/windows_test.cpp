@@ -237,12 +237,7 @@ protected:
     vcemu::Emulator emu;
 
     void SetUp() override {
-        QString error;
-        ASSERT_TRUE(
-            emu.loadScenarioFile(QStringLiteral(VC_SOURCE_DIR "/emulator/demo.json"), &error))
-            << error.toStdString();
-        emu.useEphemeralPorts();
-        ASSERT_TRUE(emu.start(&error)) << error.toStdString();
+        ASSERT_TRUE(vctest::startDemoEmulator(emu));
         const auto hostPort = [this](const char* role) {
             const QStringList parts = emu.authority(QString::fromLatin1(role)).split(':');
             return HostPort{parts.value(0), parts.value(1).toInt()};
