@@ -12,7 +12,7 @@ class Tmysession;
 // The six page windows: four account pages on the wap host, two legal pages on the web host.
 enum class AccountPage { Recharge, UserInfo, RechargeLog, RealName, Service, Privacy };
 
-struct AccountPageSpec {
+struct AccountPageInfo {
     const char* form;    // object name of the window
     const char* caption; // Chinese only
     const char* browser; // object name of its browser view
@@ -20,7 +20,7 @@ struct AccountPageSpec {
     bool accountQuery; // "?UserName=...&secstr=..." is appended
     bool recheck;      // closing it re-checks the account
 };
-const AccountPageSpec& accountPageSpec(AccountPage page);
+const AccountPageInfo& accountPageInfo(AccountPage page);
 
 // What the page windows do besides showing their page.
 class AccountPages {

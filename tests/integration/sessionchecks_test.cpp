@@ -291,7 +291,7 @@ TEST_F(SessionChecksTest, OnlyRechargeUserInfoAndRealNameClosingsRecheck) {
         client->accountPages().FormClose(c.page);
         settleRecheck();
         const auto sentChecks = sent(kUserBackPath);
-        ASSERT_EQ(sentChecks.size(), c.rechecks) << vc::accountPageSpec(c.page).form;
+        ASSERT_EQ(sentChecks.size(), c.rechecks) << vc::accountPageInfo(c.page).form;
         if (c.rechecks) {
             EXPECT_EQ(sentChecks[0].role, QStringLiteral("sys"));
             EXPECT_EQ(sentChecks[0].fieldNames(),

@@ -35,14 +35,14 @@ protected:
 
 AccountPageWindow::AccountPageWindow(AccountPage page, AccountPages& pages, QWidget* parent)
     : QDialog(parent), m_page(page), m_pages(pages) {
-    const AccountPageSpec& spec = accountPageSpec(page);
-    setObjectName(QString::fromLatin1(spec.form));
-    setWindowTitle(QString::fromUtf8(spec.caption));
+    const AccountPageInfo& info = accountPageInfo(page);
+    setObjectName(QString::fromLatin1(info.form));
+    setWindowTitle(QString::fromUtf8(info.caption));
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                    Qt::WindowCloseButtonHint | Qt::WindowStaysOnTopHint);
     setFixedSize(kClientWidth, kClientHeight);
     web = new QWebEngineView(this);
-    web->setObjectName(QString::fromLatin1(spec.browser));
+    web->setObjectName(QString::fromLatin1(info.browser));
     web->setPage(new WebOnlyPage(web));
     web->setGeometry(1, 1, 700, 560);
     web->setContextMenuPolicy(Qt::NoContextMenu);
