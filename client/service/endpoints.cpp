@@ -90,10 +90,6 @@ QString lineListQuery(const QString& viewstr, const QString& user, const QString
                       u"&&");
 }
 
-QString wapPageQuery(const QString& user, const QString& checkcode) {
-    return buildQuery({{QStringLiteral("UserName"), user}, {QStringLiteral("secstr"), checkcode}});
-}
-
 QString gamePageQuery(const QString& user, const QString& checkcode) {
     return buildQuery({{QStringLiteral("userid"), user}, {QStringLiteral("checkcode"), checkcode}});
 }

@@ -98,7 +98,6 @@ QString buildQuery(const QList<QueryItem>& items, QStringView separator = u"&");
 // The queries of the address table; `user` is the trimmed user name.
 QString netCheckQuery(const QString& user, const QString& checkcode);
 QString lineListQuery(const QString& viewstr, const QString& user, const QString& localiprange);
-QString wapPageQuery(const QString& user, const QString& checkcode);
 QString gamePageQuery(const QString& user, const QString& checkcode);
 
 } // namespace vc

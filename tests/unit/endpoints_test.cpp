@@ -84,8 +84,6 @@ TEST(Endpoints, QueryValuesArePercentEncoded) {
     EXPECT_EQ(lineListQuery(QStringLiteral("0a1b2c3d"), QStringLiteral("bob"),
                             QStringLiteral("10.0.0.0/8")),
               QStringLiteral("?viewstr=0a1b2c3d&&viewuser=bob&&localiprange=10.0.0.0%2F8"));
-    EXPECT_EQ(wapPageQuery(QStringLiteral("a b&c=d"), QStringLiteral("x#y")),
-              QStringLiteral("?UserName=a%20b%26c%3Dd&secstr=x%23y"));
     EXPECT_EQ(gamePageQuery(QStringLiteral("中"), QString()),
               QStringLiteral("?userid=%E4%B8%AD&checkcode="));
     EXPECT_EQ(percentEncode(QStringLiteral("AZaz09-._~+%")), QStringLiteral("AZaz09-._~%2B%25"));
