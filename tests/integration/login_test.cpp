@@ -11,6 +11,7 @@
 #include "emulator/codes.h"
 #include "emulator/emulator.h"
 #include "tests/integration/tunnel_fixture.h"
+#include "tests/support/emulatorstart.h"
 #include "tests/support/simconfig.h"
 
 #include <QElapsedTimer>
@@ -103,12 +104,8 @@ private:
 class Login : public ::testing::Test {
 protected:
     static bool startEmulator(Emulator& emu) {
-        QString error;
-        if (!emu.loadScenarioFile(QStringLiteral(VC_SOURCE_DIR "/emulator/scenarios/login.json"),
-                                  &error))
-            return false;
-        emu.useEphemeralPorts();
-        return emu.start(&error);
+        return bool(vctest::startScenarioFile(
+            emu, QStringLiteral(VC_SOURCE_DIR "/emulator/scenarios/login.json")));
     }
     // The client as the program assembles it, on the sim platform, against the emulator.
     std::unique_ptr<vc::ClientAssembly> assemble() {

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "emulator/emulator.h"
+#include "tests/support/emulatorstart.h"
 
 #include <gtest/gtest.h>
 
@@ -8,12 +8,8 @@ namespace vctest {
 
 // Loads a scenario of emulator/scenarios/ and starts it with every role on a free port.
 inline void startScenario(vcemu::Emulator& emu, const char* file) {
-    QString error;
-    ASSERT_TRUE(emu.loadScenarioFile(
-        QStringLiteral(VC_SOURCE_DIR "/emulator/scenarios/") + QLatin1String(file), &error))
-        << qPrintable(error);
-    emu.useEphemeralPorts();
-    ASSERT_TRUE(emu.start(&error)) << qPrintable(error);
+    ASSERT_TRUE(startScenarioFile(emu, QStringLiteral(VC_SOURCE_DIR "/emulator/scenarios/") +
+                                           QLatin1String(file)));
 }
 
 } // namespace vctest

@@ -2,6 +2,7 @@
 
 #include "client/app/clientassembly.h"
 #include "emulator/emulator.h"
+#include "tests/support/emulatorstart.h"
 #include "tests/support/simconfig.h"
 
 #include <QApplication>
@@ -27,13 +28,7 @@ inline std::unique_ptr<vc::ClientAssembly> simClient(const vc::DeployConfig& con
 
 // Starts `emu` with the demo scenario on ephemeral loopback ports.
 inline ::testing::AssertionResult startDemoEmulator(vcemu::Emulator& emu) {
-    QString error;
-    if (!emu.loadScenarioFile(QStringLiteral(VC_SOURCE_DIR "/emulator/demo.json"), &error))
-        return ::testing::AssertionFailure() << error.toStdString();
-    emu.useEphemeralPorts();
-    if (!emu.start(&error))
-        return ::testing::AssertionFailure() << error.toStdString();
-    return ::testing::AssertionSuccess();
+    return startScenarioFile(emu, QStringLiteral(VC_SOURCE_DIR "/emulator/demo.json"));
 }
 
 // Runs events until `done` holds or `ms` pass.
