@@ -13,8 +13,6 @@
 #include "client/login/ui/frmlogin.h"
 #include "client/login/ui/languageapply.h"
 #include "client/settings/ui/tform7.h"
-#include "client/tunnel/l2tpprep.h"
-#include "client/tunnel/lineswitcher.h"
 #include "client/tunnel/tunnellogic.h"
 
 #include <QAction>

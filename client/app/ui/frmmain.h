@@ -34,7 +34,6 @@ class GamePane;
 class LineListView;
 class LineLogic;
 class LinePanel;
-class LineSwitcher;
 class Tfrmlogin;
 class TunnelLogic;
 class VersionReminder;
