@@ -10,7 +10,7 @@
 
 #include "bench/benchstats.h"
 #include "bench/lines_benchsupport.h"
-#include "client/app/delay.h"
+#include "client/base/delay.h"
 #include "client/lines/linelogic.h"
 #include "client/platform/linux/linuxicmp.h"
 #include "tests/netns/latencylab.h"

@@ -3,7 +3,7 @@
 // network namespace (the `ip` child inherits it). One line per figure.
 
 #include "bench/benchstats.h"
-#include "client/app/appstate.h"
+#include "client/base/appstate.h"
 #include "client/platform/linux/netlinkroutetable.h"
 #include "client/routing/dnsmanager.h"
 #include "client/routing/routemanager.h"

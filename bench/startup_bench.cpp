@@ -13,10 +13,10 @@
 // The plain dialog is bench_plain_dialog beside it, a program of Qt Widgets only.
 
 #include "bench/benchstats.h"
-#include "client/app/ui/webengineenv.h"
 #include "client/common/secretbox.h"
 #include "client/login/rememberedvalues.h"
 #include "client/platform/linux/fileregistry.h"
+#include "client/widgets/webengineenv.h"
 #include "emulator/emulator.h"
 
 #include <QApplication>

@@ -1,4 +1,4 @@
-#include "client/app/appstate.h"
+#include "client/base/appstate.h"
 #include "client/common/inidocument.h"
 #include "client/lines/linecatalog.h"
 #include "client/lines/lineview.h"

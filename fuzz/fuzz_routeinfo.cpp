@@ -1,4 +1,4 @@
-#include "client/app/appstate.h"
+#include "client/base/appstate.h"
 #include "client/common/codepage.h"
 #include "client/platform/sim/simmachine.h"
 #include "client/platform/sim/simregistry.h"

@@ -7,14 +7,15 @@
 #include "client/games/gamelaunch.h"
 #include "client/games/gamestatus.h"
 #include "client/lines/linelogic.h"
+#include "client/platform/factory/makeplatform.h"
 #include "client/routing/changereplay.h"
 #include "client/routing/dnsmanager.h"
 #include "client/routing/routemanager.h"
-#include "client/service/sessionchecks.h"
 #include "client/tunnel/connectprocedure.h"
 #include "client/tunnel/emulatorlink.h"
 #include "client/tunnel/l2tpprep.h"
 #include "client/tunnel/lineswitcher.h"
+#include "client/tunnel/sessionchecks.h"
 #include "client/tunnel/tunnellogic.h"
 #include "client/update/versioncheck.h"
 
@@ -39,7 +40,7 @@ ClientAssembly::ClientAssembly(ClientSetup setup)
       m_seams(std::move(setup.seams)), m_programFile(std::move(setup.programFile)),
       m_domaincheckthread([this] { domaincheckthreadExecute(m_config, m_mysession); }) {
     if (!m_platform)
-        m_platform = makePlatform(m_config);
+        m_platform = makePlatform(backendChoiceFor(m_config));
     // Undoes what a killed run left changed, before anything reads the machine.
     m_journal = startChangeJournal(m_config, *m_platform);
     // The simulated dial-up service offers mode two wherever it is the dial-up

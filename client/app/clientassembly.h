@@ -1,12 +1,12 @@
 #pragma once
 
-#include "client/app/appstate.h"
-#include "client/app/maintimers.h"
-#include "client/app/workerthread.h"
+#include "client/base/appstate.h"
+#include "client/base/maintimers.h"
+#include "client/base/workerthread.h"
 #include "client/common/deployconfig.h"
 #include "client/common/inidocument.h"
+#include "client/login/login.h"
 #include "client/platform/platform.h"
-#include "client/service/login.h"
 #include "client/service/session.h"
 #include "client/settings/preferences.h"
 #include "client/settings/settingslogic.h"

@@ -1,7 +1,7 @@
 #include "client/app/mainlifecycle.h"
 
+#include "client/base/guarded.h"
 #include "client/common/browserhelpers.h"
-#include "client/common/guarded.h"
 #include "client/common/langtext.h"
 #include "client/platform/browserdata.h"
 #include "client/platform/registry.h"

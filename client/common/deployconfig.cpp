@@ -4,6 +4,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStandardPaths>
 #include <QStringList>
 #include <functional>
 #include <map>
@@ -188,6 +189,28 @@ std::optional<ConfigError> loadDeployConfig(const QString& path, bool mustExist,
 std::optional<ConfigError> loadProgramConfig(const QString& programDir, DeployConfig& out) {
     return loadDeployConfig(deployConfigPath(programDir), qEnvironmentVariableIsSet("VCWIN_CONF"),
                             out);
+}
+
+QString storeRootFor(const DeployConfig& config) {
+    if (!config.storeRoot.isEmpty())
+        return config.storeRoot;
+    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
+           QStringLiteral("/store");
+}
+
+BackendChoice backendChoiceFor(const DeployConfig& config) {
+    const auto pick = [](const QString& name) {
+        return name == QLatin1String("linux") ? Backend::Native : Backend::Sim;
+    };
+    BackendChoice c;
+    c.registry = pick(config.registryBackend);
+    c.routes = pick(config.routeBackend);
+    c.icmp = pick(config.icmpBackend);
+    c.services = pick(config.serviceBackend);
+    c.hotKey = pick(config.hotkeyBackend);
+    c.shell = pick(config.shellBackend);
+    c.storeRoot = storeRootFor(config);
+    return c;
 }
 
 } // namespace vc

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "client/platform/platform.h"
+
 #include <QString>
 #include <optional>
 
@@ -78,5 +80,13 @@ QString deployConfigPath(const QString& programDir);
 std::optional<ConfigError> loadDeployConfig(const QString& path, bool mustExist, DeployConfig& out);
 // Both of the above, as every program does at start.
 std::optional<ConfigError> loadProgramConfig(const QString& programDir, DeployConfig& out);
+
+// The file store of the registry: DeployConfig::storeRoot, or "store" in the
+// user's application data folder when that is empty.
+QString storeRootFor(const DeployConfig& config);
+
+// The backends the configuration names: "linux" is the system's own, anything
+// else the simulated one.
+BackendChoice backendChoiceFor(const DeployConfig& config);
 
 } // namespace vc

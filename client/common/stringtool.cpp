@@ -1,7 +1,5 @@
 #include "client/common/stringtool.h"
 
-#include "client/service/http.h"
-
 namespace vc {
 
 TenFields splitTen(const QString& text, const QString& separator) {
@@ -32,13 +30,6 @@ QString strings::replace(const QString& from, const QString& to, bool store) {
     if (store)
         m_text = result;
     return result;
-}
-
-QString strings::httpGet(const QString& address, bool store) {
-    const QString reply = httpGetText(address);
-    if (store)
-        m_text = reply;
-    return reply;
 }
 
 void strings::setRoot(Hive root) {

@@ -30,9 +30,6 @@ public:
     TenFields split(const QString& separator) const { return splitTen(m_text, separator); }
     // Replaces every occurrence (case-sensitive); an empty `from` changes nothing.
     QString replace(const QString& from, const QString& to, bool store = false);
-    // GET of the address; the reply (empty on failure) becomes the current text
-    // when `store` is set.
-    QString httpGet(const QString& address, bool store = false);
 
     // Registry accessor. The root starts at the current user's hive.
     void setRegistry(Registry* registry) { m_registry = registry; }

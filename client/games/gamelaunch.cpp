@@ -1,7 +1,7 @@
 #include "client/games/gamelaunch.h"
 
-#include "client/app/appstate.h"
-#include "client/app/mainlifecycle.h"
+#include "client/base/appstate.h"
+#include "client/base/mainview.h"
 #include "client/common/langtext.h"
 #include "client/platform/shell.h"
 

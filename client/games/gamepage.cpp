@@ -1,6 +1,6 @@
 #include "client/games/gamepage.h"
 
-#include "client/app/appstate.h"
+#include "client/base/appstate.h"
 
 #include <utility>
 

@@ -1,6 +1,6 @@
 #include "client/games/gamestatus.h"
 
-#include "client/app/appstate.h"
+#include "client/base/appstate.h"
 #include "client/routing/routeinfo.h"
 #include "client/tunnel/tunnelview.h"
 

@@ -1,6 +1,6 @@
 #include "client/lines/linecatalog.h"
 
-#include "client/app/appstate.h"
+#include "client/base/appstate.h"
 #include "client/common/langtext.h"
 #include "client/common/stringtool.h"
 #include "client/common/text.h"

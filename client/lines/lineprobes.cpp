@@ -1,10 +1,10 @@
 #include "client/lines/lineprobes.h"
 
-#include "client/app/appstate.h"
-#include "client/app/delay.h"
+#include "client/base/appstate.h"
+#include "client/base/delay.h"
+#include "client/base/uipost.h"
 #include "client/common/langtext.h"
 #include "client/common/stringtool.h"
-#include "client/common/uipost.h"
 #include "client/lines/echoengine.h"
 #include "client/lines/linecatalog.h"
 #include "client/lines/lineview.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/app/workerthread.h"
+#include "client/base/workerthread.h"
 #include "client/lines/linetable.h"
 #include "client/lines/probepool.h"
 

@@ -1,7 +1,7 @@
 #include "client/lines/linetable.h"
 
+#include "client/base/uipost.h"
 #include "client/common/langtext.h"
-#include "client/common/uipost.h"
 
 #include <algorithm>
 #include <numeric>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/app/view.h"
+#include "client/base/view.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
 #include "client/lines/speedtest.h"
 
-#include "client/app/appstate.h"
+#include "client/base/appstate.h"
 #include "client/common/codec.h"
 #include "client/common/langtext.h"
 #include "client/common/stringtool.h"

@@ -1,6 +1,5 @@
 #pragma once
 
-#include "client/common/deployconfig.h"
 #include "client/platform/browserdata.h"
 #include "client/platform/hotkey.h"
 #include "client/platform/icmp.h"
@@ -32,13 +31,17 @@ struct Platform {
     std::unique_ptr<BrowserData> browser;
 };
 
-// The file store of the registry: DeployConfig::storeRoot, or "store" in the
-// user's application data folder when that is empty.
-QString storeRootFor(const DeployConfig& config);
-
-// Backends as the configuration names them ("sim" or "linux"). Seams without a
-// Linux backend yet (ras, hotkey, browser) use the simulated one.
-// The Ras backend must be made on the UI thread: its dial steps run there.
-std::unique_ptr<Platform> makePlatform(const DeployConfig& config);
+// Which backend each seam gets: the simulated one, or the one of the system
+// the program is built for. The dial-up seam has only the simulated one.
+enum class Backend { Sim, Native };
+struct BackendChoice {
+    Backend registry = Backend::Sim;
+    Backend routes = Backend::Sim;
+    Backend icmp = Backend::Sim;
+    Backend services = Backend::Sim; // service control and the process list
+    Backend hotKey = Backend::Sim;
+    Backend shell = Backend::Sim;
+    QString storeRoot; // the native registry's file store
+};
 
 } // namespace vc

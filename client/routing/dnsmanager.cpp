@@ -1,6 +1,6 @@
 #include "client/routing/dnsmanager.h"
 
-#include "client/app/appstate.h"
+#include "client/base/appstate.h"
 #include "client/routing/changereplay.h"
 #include "client/routing/routemanager.h"
 

@@ -1,7 +1,7 @@
 #include "client/routing/routemanager.h"
 
+#include "client/base/guarded.h"
 #include "client/common/dottedquad.h"
-#include "client/common/guarded.h"
 #include "client/routing/changereplay.h"
 #include "client/routing/dnsmanager.h"
 #include "client/service/session.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/app/workerthread.h"
+#include "client/base/workerthread.h"
 #include "client/platform/routetable.h"
 #include "client/routing/routeinfo.h"
 

@@ -1,7 +1,7 @@
 #include "client/settings/settingslogic.h"
 
-#include "client/app/appstate.h"
-#include "client/common/guarded.h"
+#include "client/base/appstate.h"
+#include "client/base/guarded.h"
 #include "client/common/langtext.h"
 #include "client/common/stringtool.h"
 #include "client/common/text.h"

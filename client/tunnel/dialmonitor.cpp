@@ -1,9 +1,9 @@
 #include "client/tunnel/dialmonitor.h"
 
-#include "client/app/appstate.h"
-#include "client/app/maintimers.h"
-#include "client/app/view.h"
-#include "client/common/guarded.h"
+#include "client/base/appstate.h"
+#include "client/base/guarded.h"
+#include "client/base/maintimers.h"
+#include "client/base/view.h"
 #include "client/common/langtext.h"
 #include "client/lines/lineprobes.h"
 #include "client/routing/dnsmanager.h"

@@ -1,8 +1,8 @@
 #include "client/tunnel/disconnector.h"
 
-#include "client/app/appstate.h"
-#include "client/app/maintimers.h"
-#include "client/common/guarded.h"
+#include "client/base/appstate.h"
+#include "client/base/guarded.h"
+#include "client/base/maintimers.h"
 #include "client/common/langtext.h"
 #include "client/platform/ras.h"
 #include "client/routing/routemanager.h"

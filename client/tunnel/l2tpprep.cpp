@@ -1,6 +1,6 @@
 #include "client/tunnel/l2tpprep.h"
 
-#include "client/app/delay.h"
+#include "client/base/delay.h"
 #include "client/common/langtext.h"
 #include "client/common/text.h"
 #include "client/tunnel/servicemanager.h"

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/app/appstate.h"
-#include "client/app/view.h"
+#include "client/base/appstate.h"
+#include "client/base/view.h"
 #include "client/platform/registry.h"
 #include "client/platform/servicecontrol.h"
 

@@ -1,6 +1,6 @@
 #include "client/tunnel/tunneldeps.h"
 
-#include "client/app/delay.h"
+#include "client/base/delay.h"
 #include "client/service/http.h"
 
 #include <chrono>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/app/view.h"
+#include "client/base/view.h"
 #include "client/service/session.h"
 
 #include <QString>

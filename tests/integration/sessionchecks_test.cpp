@@ -1,6 +1,6 @@
 #include "client/account/accountpages.h"
 #include "client/common/text.h"
-#include "client/service/sessionchecks.h"
+#include "client/tunnel/sessionchecks.h"
 #include "emulator/codes.h"
 #include "tests/integration/tunnel_fixture.h"
 

@@ -3,7 +3,7 @@
 // first connect. The routes are this test's own namespace's (veth + TUN); the
 // DNS values live in a file registry under a temporary folder.
 
-#include "client/app/appstate.h"
+#include "client/base/appstate.h"
 #include "client/platform/changejournal.h"
 #include "client/platform/linux/fileregistry.h"
 #include "client/platform/linux/netlinkroutetable.h"

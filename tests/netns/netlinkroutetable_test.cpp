@@ -1,6 +1,7 @@
-#include "client/app/appstate.h"
+#include "client/base/appstate.h"
+#include "client/common/deployconfig.h"
+#include "client/platform/factory/makeplatform.h"
 #include "client/platform/linux/netlinkroutetable.h"
-#include "client/platform/platform.h"
 #include "client/routing/changereplay.h"
 #include "client/routing/dnsmanager.h"
 #include "client/routing/routemanager.h"
@@ -146,7 +147,7 @@ TEST_F(Netlink, TheConfigurationChoosesThisBackend) {
     vc::DeployConfig config;
     config.registryBackend = config.serviceBackend = config.shellBackend = QStringLiteral("sim");
     config.routeBackend = QStringLiteral("linux");
-    const auto platform = vc::makePlatform(config);
+    const auto platform = vc::makePlatform(vc::backendChoiceFor(config));
     const auto* routes = dynamic_cast<vc::NetlinkRouteTable*>(platform->routes.get());
     ASSERT_NE(routes, nullptr);
     EXPECT_TRUE(routes->isOpen());

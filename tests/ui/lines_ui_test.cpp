@@ -5,7 +5,7 @@
 #include "client/lines/ui/lineheader.h"
 #include "client/lines/ui/linelistview.h"
 #include "client/lines/ui/linepanel.h"
-#include "client/lines/ui/tform1.h"
+#include "client/lines/ui/speedtestwindow.h"
 #include "client/platform/sim/simicmp.h"
 #include "tests/ui/ui_support.h"
 #include "tests/unit/lines_fixture.h"

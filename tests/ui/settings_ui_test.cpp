@@ -1,6 +1,6 @@
 #include "client/routing/dnsmanager.h"
 #include "client/settings/preferences.h"
-#include "client/settings/ui/tform7.h"
+#include "client/settings/ui/settingswindow.h"
 #include "tests/ui/ui_support.h"
 
 #include <QCheckBox>

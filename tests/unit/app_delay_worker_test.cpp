@@ -1,5 +1,5 @@
-#include "client/app/delay.h"
-#include "client/app/workerthread.h"
+#include "client/base/delay.h"
+#include "client/base/workerthread.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -1,4 +1,4 @@
-#include "client/app/appstate.h"
+#include "client/base/appstate.h"
 #include "client/games/delimitedsplit.h"
 #include "client/games/gamechoice.h"
 #include "client/games/gamepage.h"

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/app/appstate.h"
+#include "client/base/appstate.h"
 #include "client/common/inidocument.h"
 #include "client/lines/echoengine.h"
 #include "client/lines/linecatalog.h"

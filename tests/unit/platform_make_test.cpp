@@ -1,7 +1,8 @@
+#include "client/common/deployconfig.h"
+#include "client/platform/factory/makeplatform.h"
 #include "client/platform/linux/fileregistry.h"
 #include "client/platform/linux/linuxservicecontrol.h"
 #include "client/platform/linux/linuxshell.h"
-#include "client/platform/platform.h"
 #include "client/platform/sim/simmachine.h"
 #include "client/platform/sim/simras.h"
 #include "client/platform/sim/simregistry.h"
@@ -24,7 +25,7 @@ TEST(MakePlatform, AllSimSharesOneMachine) {
     vc::DeployConfig c;
     c.registryBackend = c.routeBackend = c.rasBackend = c.icmpBackend = c.serviceBackend =
         c.hotkeyBackend = c.shellBackend = c.browserBackend = QStringLiteral("sim");
-    const auto p = vc::makePlatform(c);
+    const auto p = vc::makePlatform(vc::backendChoiceFor(c));
     ASSERT_TRUE(p->machine);
     EXPECT_TRUE(is<vc::SimRegistry>(p->registry));
     EXPECT_TRUE(is<vc::SimServiceControl>(p->services));
@@ -57,7 +58,7 @@ TEST(MakePlatform, LinuxBackendsWhereTheyExistSimForTheRest) {
     vc::DeployConfig c; // defaults: registry, icmp, hotkey, shell, browser "linux"
     c.serviceBackend = QStringLiteral("linux");
     c.storeRoot = dir.path();
-    const auto p = vc::makePlatform(c);
+    const auto p = vc::makePlatform(vc::backendChoiceFor(c));
     ASSERT_TRUE(is<vc::FileRegistry>(p->registry));
     EXPECT_EQ(dynamic_cast<vc::FileRegistry&>(*p->registry).root(), dir.path());
     EXPECT_TRUE(is<vc::LinuxShell>(p->shell));

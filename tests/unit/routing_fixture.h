@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/app/appstate.h"
+#include "client/base/appstate.h"
 #include "client/platform/sim/simmachine.h"
 #include "client/platform/sim/simregistry.h"
 #include "client/platform/sim/simroutetable.h"

@@ -53,16 +53,6 @@ TEST(StringTool, TextReplaceAndSplit) {
     EXPECT_EQ(s.split(QStringLiteral("|")), fields({"a", "b", "c"}));
 }
 
-TEST(StringTool, HttpGetFailureStoresEmptyText) {
-    vc::strings s;
-    s.setText(QStringLiteral("old"));
-    // Nothing listens on port 1 of loopback.
-    EXPECT_EQ(s.httpGet(QStringLiteral("http://127.0.0.1:1/")), QString());
-    EXPECT_EQ(s.text(), QStringLiteral("old"));
-    EXPECT_EQ(s.httpGet(QStringLiteral("http://127.0.0.1:1/"), true), QString());
-    EXPECT_EQ(s.text(), QString());
-}
-
 TEST(StringTool, RegistryRoundTripUnderRoot) {
     vctest::MemRegistry reg;
     vc::strings s(&reg);

@@ -1,5 +1,5 @@
 #include "client/common/text.h"
-#include "client/service/login.h"
+#include "client/login/login.h"
 #include "client/update/versioncheck.h"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #include "client/lines/ui/areabarwidget.h"
 
-#include "client/app/ui/skin.h"
 #include "client/lines/linecatalog.h"
+#include "client/widgets/skin.h"
 
 #include <QPushButton>
 #include <QVBoxLayout>

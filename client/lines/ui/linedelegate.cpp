@@ -1,7 +1,7 @@
 #include "client/lines/ui/linedelegate.h"
 
-#include "client/app/ui/skin.h"
 #include "client/lines/linetable.h"
+#include "client/widgets/skin.h"
 
 #include <QPainter>
 

@@ -1,13 +1,13 @@
 #include "client/lines/ui/linepanel.h"
 
-#include "client/app/appstate.h"
-#include "client/app/ui/messagebox.h"
-#include "client/app/ui/skin.h"
+#include "client/base/appstate.h"
 #include "client/common/langtext.h"
 #include "client/lines/linelogic.h"
 #include "client/lines/ui/areabarwidget.h"
 #include "client/lines/ui/linelistview.h"
-#include "client/lines/ui/tform1.h"
+#include "client/lines/ui/speedtestwindow.h"
+#include "client/widgets/messagebox.h"
+#include "client/widgets/skin.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/common/uipost.h"
+#include "client/base/uipost.h"
 #include "client/platform/ras.h"
 #include "client/platform/sim/simmachine.h"
 

@@ -1,13 +1,13 @@
-#include "client/login/ui/frmlogin.h"
+#include "client/login/ui/loginwindow.h"
 
-#include "client/app/ui/makewidget.h"
-#include "client/app/ui/messagebox.h"
-#include "client/app/ui/skin.h"
-#include "client/app/workerthread.h"
+#include "client/base/workerthread.h"
 #include "client/login/rememberedvalues.h"
 #include "client/login/ui/languageapply.h"
 #include "client/service/endpoints.h"
-#include "client/update/ui/form6.h"
+#include "client/update/ui/updatewindow.h"
+#include "client/widgets/makewidget.h"
+#include "client/widgets/messagebox.h"
+#include "client/widgets/skin.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,9 +1,9 @@
-#include "client/games/ui/gamepane.h"
+#include "client/app/ui/gamepane.h"
 
 #include "client/app/clientassembly.h"
-#include "client/app/ui/frmmain.h"
+#include "client/app/ui/mainwindow.h"
 #include "client/games/gamelaunch.h"
-#include "client/games/ui/tform5.h"
+#include "client/games/ui/gamewindow.h"
 
 #include <QEvent>
 #include <QFileDialog>

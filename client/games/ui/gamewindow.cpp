@@ -1,7 +1,7 @@
-#include "client/games/ui/tform5.h"
+#include "client/games/ui/gamewindow.h"
 
-#include "client/app/ui/makewidget.h"
-#include "client/app/ui/messagebox.h"
+#include "client/widgets/makewidget.h"
+#include "client/widgets/messagebox.h"
 
 #include <QEvent>
 #include <QGuiApplication>

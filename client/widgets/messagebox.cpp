@@ -1,4 +1,4 @@
-#include "client/app/ui/messagebox.h"
+#include "client/widgets/messagebox.h"
 
 #include <QMessageBox>
 

@@ -1,4 +1,4 @@
-#include "client/platform/platform.h"
+#include "client/platform/factory/makeplatform.h"
 
 #include "client/platform/linux/fileregistry.h"
 #include "client/platform/linux/linuxicmp.h"
@@ -18,26 +18,9 @@
 #include "client/platform/sim/simservicecontrol.h"
 #include "client/platform/sim/simshell.h"
 
-#include <QStandardPaths>
-
 namespace vc {
 
-namespace {
-
-bool isLinux(const QString& backend) {
-    return backend == QLatin1String("linux");
-}
-
-} // namespace
-
-QString storeRootFor(const DeployConfig& config) {
-    if (!config.storeRoot.isEmpty())
-        return config.storeRoot;
-    return QStandardPaths::writableLocation(QStandardPaths::AppDataLocation) +
-           QStringLiteral("/store");
-}
-
-std::unique_ptr<Platform> makePlatform(const DeployConfig& config) {
+std::unique_ptr<Platform> makePlatform(const BackendChoice& choice) {
     auto p = std::make_unique<Platform>();
     // Made on first use, so a configuration without sim backends has no machine.
     const auto machine = [&p] {
@@ -46,30 +29,30 @@ std::unique_ptr<Platform> makePlatform(const DeployConfig& config) {
         return p->machine;
     };
 
-    if (isLinux(config.registryBackend))
-        p->registry = std::make_unique<FileRegistry>(storeRootFor(config));
+    if (choice.registry == Backend::Native)
+        p->registry = std::make_unique<FileRegistry>(choice.storeRoot);
     else
         p->registry = std::make_unique<SimRegistry>(machine());
 
     // The real routing table only where asked for: the tests run it inside a
     // private network namespace.
-    if (isLinux(config.routeBackend))
+    if (choice.routes == Backend::Native)
         p->routes = std::make_unique<NetlinkRouteTable>();
     else
         p->routes = std::make_unique<SimRouteTable>(machine());
     // No Linux backend yet for these: the simulated machine stands in.
     p->ras = std::make_unique<SimRas>(machine());
-    if (isLinux(config.icmpBackend))
+    if (choice.icmp == Backend::Native)
         p->icmp = std::make_unique<LinuxIcmp>();
     else
         p->icmp = std::make_unique<SimIcmp>();
-    if (isLinux(config.hotkeyBackend))
+    if (choice.hotKey == Backend::Native)
         p->hotKey = std::make_unique<X11HotKey>();
     else
         p->hotKey = std::make_unique<SimHotKey>();
     p->browser = std::make_unique<SimBrowserData>();
 
-    if (isLinux(config.serviceBackend)) {
+    if (choice.services == Backend::Native) {
         p->services = std::make_unique<LinuxServiceControl>();
         p->processes = std::make_unique<LinuxProcessList>();
     } else {
@@ -77,7 +60,7 @@ std::unique_ptr<Platform> makePlatform(const DeployConfig& config) {
         p->processes = std::make_unique<SimProcessList>();
     }
 
-    if (isLinux(config.shellBackend))
+    if (choice.shell == Backend::Native)
         p->shell = std::make_unique<LinuxShell>();
     else
         p->shell = std::make_unique<SimShell>();

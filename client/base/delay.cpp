@@ -1,4 +1,4 @@
-#include "client/app/delay.h"
+#include "client/base/delay.h"
 
 #include <QCoreApplication>
 #include <QEventLoop>

@@ -1,4 +1,4 @@
-#include "client/app/ui/webengineenv.h"
+#include "client/widgets/webengineenv.h"
 
 #include <QByteArray>
 #include <QtGlobal>

@@ -1,6 +1,6 @@
-#include "client/lines/ui/tform1.h"
+#include "client/lines/ui/speedtestwindow.h"
 
-#include "client/app/appstate.h"
+#include "client/base/appstate.h"
 #include "client/common/langtext.h"
 
 #include <QGuiApplication>

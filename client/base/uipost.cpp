@@ -1,4 +1,4 @@
-#include "client/common/uipost.h"
+#include "client/base/uipost.h"
 
 #include <QMetaObject>
 

@@ -1,19 +1,19 @@
-#include "client/app/ui/frmmain.h"
+#include "client/app/ui/mainwindow.h"
 
 #include "client/account/ui/accountpagewindow.h"
 #include "client/app/clientassembly.h"
-#include "client/app/ui/makewidget.h"
-#include "client/app/ui/messagebox.h"
-#include "client/app/ui/skin.h"
-#include "client/games/ui/gamepane.h"
+#include "client/app/ui/gamepane.h"
 #include "client/lines/linelogic.h"
 #include "client/lines/ui/areabarwidget.h"
 #include "client/lines/ui/linelistview.h"
 #include "client/lines/ui/linepanel.h"
-#include "client/login/ui/frmlogin.h"
 #include "client/login/ui/languageapply.h"
-#include "client/settings/ui/tform7.h"
+#include "client/login/ui/loginwindow.h"
+#include "client/settings/ui/settingswindow.h"
 #include "client/tunnel/tunnellogic.h"
+#include "client/widgets/makewidget.h"
+#include "client/widgets/messagebox.h"
+#include "client/widgets/skin.h"
 
 #include <QAction>
 #include <QCheckBox>

@@ -1,8 +1,9 @@
 #include "client/app/clientassembly.h"
-#include "client/app/ui/frmmain.h"
-#include "client/app/ui/webengineenv.h"
-#include "client/app/ui/webprofiledata.h"
-#include "client/login/ui/frmlogin.h"
+#include "client/app/ui/mainwindow.h"
+#include "client/login/ui/loginwindow.h"
+#include "client/platform/factory/makeplatform.h"
+#include "client/widgets/webengineenv.h"
+#include "client/widgets/webprofiledata.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -72,7 +73,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "vcwin: %s\n", qPrintable(error->toString()));
         return 2;
     }
-    setup.platform = vc::makePlatform(setup.config);
+    setup.platform = vc::makePlatform(vc::backendChoiceFor(setup.config));
     if (setup.config.browserBackend == QLatin1String("linux"))
         setup.platform->browser = std::make_unique<vc::WebProfileData>();
     setup.programDir = programDir;

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "client/app/appstate.h"
-#include "client/app/view.h"
+#include "client/base/appstate.h"
+#include "client/base/view.h"
 #include "client/common/deployconfig.h"
 #include "client/common/inidocument.h"
 #include "client/service/session.h"
@@ -60,10 +60,6 @@ private:
     LoginDeps d;
     LoginView& view;
 };
-
-// The account keys of the user check (and of the re-check, which has no
-// `exceedsim`) into the session; reading stops at a missing required key.
-void readAccountFields(const JsonReader& reply, Tmysession& session, bool withExceedsim);
 
 // The seed domain check, run on `domaincheckthread`.
 void domaincheckthreadExecute(const DeployConfig& config, Tmysession& mysession);

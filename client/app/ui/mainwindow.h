@@ -3,8 +3,8 @@
 #include "client/account/accountpages.h"
 #include "client/app/mainlifecycle.h"
 #include "client/login/languages.h"
-#include "client/service/login.h"
-#include "client/service/sessionchecks.h"
+#include "client/login/login.h"
+#include "client/tunnel/sessionchecks.h"
 #include "client/tunnel/tunnelview.h"
 
 #include <QMainWindow>

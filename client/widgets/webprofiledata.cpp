@@ -1,4 +1,4 @@
-#include "client/app/ui/webprofiledata.h"
+#include "client/widgets/webprofiledata.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>

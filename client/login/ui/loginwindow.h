@@ -1,7 +1,7 @@
 #pragma once
 
 #include "client/login/languages.h"
-#include "client/service/login.h"
+#include "client/login/login.h"
 
 #include <QDialog>
 #include <functional>

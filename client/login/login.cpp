@@ -1,4 +1,6 @@
-#include "client/service/login.h"
+#include "client/login/login.h"
+
+#include "client/service/sessionreply.h"
 
 #include "client/common/langtext.h"
 #include "client/login/rememberedvalues.h"
@@ -17,8 +19,6 @@ namespace vc {
 
 namespace {
 
-using Setter = std::function<void(const QString&)>;
-
 QString noAnswerText(int langindex) {
     return langText(
         langindex,
@@ -26,15 +26,9 @@ QString noAnswerText(int langindex) {
         QStringLiteral("服务器繁忙或此时网络质量差，请重新尝试连接或稍后再试"));
 }
 
-// A sink that replaces one session value whole, so the domain-check thread never
-// sees half a host.
-Setter into(Tmysession& session, QString SessionFields::*field) {
-    return [&session, field](const QString& v) { session.setValue(field, v); };
-}
-
 // Integer keys, converted by the reader's own rule.
-Setter intoInteger(Tmysession& session, int SessionFields::*field, const JsonReader& reader,
-                   QLatin1StringView key) {
+std::function<void(const QString&)> intoInteger(Tmysession& session, int SessionFields::*field,
+                                                const JsonReader& reader, QLatin1StringView key) {
     return [&session, field, &reader, key](const QString&) {
         session.setValue(field, reader.integer(key));
     };
@@ -88,24 +82,6 @@ void readConfiguration(const JsonReader& r, Tmysession& s) {
 }
 
 } // namespace
-
-void readAccountFields(const JsonReader& r, Tmysession& s, bool withExceedsim) {
-    const bool complete = r.readRequired({
-        {"id", into(s, &SessionFields::id)},
-        {"expire", into(s, &SessionFields::expire)},
-        {"useup", into(s, &SessionFields::useup)},
-        {"realnamevalue", into(s, &SessionFields::realnamevalue)},
-        {"remainstr", into(s, &SessionFields::remainstr)},
-    });
-    if (!complete)
-        return;
-    r.readOptional({
-        {"statusvalue", into(s, &SessionFields::statusvalue)},
-        {"delrequestvalue", into(s, &SessionFields::delrequestvalue)},
-    });
-    if (withExceedsim)
-        r.readOptional({{"exceedsim", into(s, &SessionFields::exceedsim)}});
-}
 
 LoginProcedure::LoginProcedure(LoginDeps deps, LoginView& v) : d(std::move(deps)), view(v) {}
 

@@ -1,8 +1,8 @@
-#include "client/settings/ui/tform7.h"
+#include "client/settings/ui/settingswindow.h"
 
-#include "client/app/appstate.h"
-#include "client/app/ui/makewidget.h"
-#include "client/app/ui/messagebox.h"
+#include "client/base/appstate.h"
+#include "client/widgets/makewidget.h"
+#include "client/widgets/messagebox.h"
 
 #include <QCheckBox>
 #include <QComboBox>

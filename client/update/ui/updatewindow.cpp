@@ -1,4 +1,4 @@
-#include "client/update/ui/form6.h"
+#include "client/update/ui/updatewindow.h"
 
 #include "client/platform/shell.h"
 #include "client/service/session.h"

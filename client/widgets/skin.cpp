@@ -1,4 +1,4 @@
-#include "client/app/ui/skin.h"
+#include "client/widgets/skin.h"
 
 #include <QWidget>
 

@@ -1,4 +1,4 @@
-#include "client/app/workerthread.h"
+#include "client/base/workerthread.h"
 
 namespace vc {
 

@@ -1,0 +1,4 @@
+#pragma once
+
+#include "client/low/b.h"
+#include "client/high/c.h"
