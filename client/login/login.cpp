@@ -1,7 +1,6 @@
 #include "client/login/login.h"
 
-#include "client/service/sessionreply.h"
-
+#include "client/base/asidecall.h"
 #include "client/common/langtext.h"
 #include "client/login/rememberedvalues.h"
 #include "client/platform/shell.h"
@@ -10,6 +9,7 @@
 #include "client/service/http.h"
 #include "client/service/jsonreader.h"
 #include "client/service/sessioncodes.h"
+#include "client/service/sessionreply.h"
 #include "client/update/versioncheck.h"
 
 #include <QFileInfo>
@@ -81,6 +81,16 @@ void readConfiguration(const JsonReader& r, Tmysession& s) {
     });
 }
 
+// The requests run beside the window thread, which keeps painting and taking
+// clicks; the procedure itself goes on step by step as before.
+QString getAside(const QString& address) {
+    return callAside([&] { return httpGetText(address); });
+}
+
+HttpReply postAside(const QString& address, const QList<FormField>& fields, int readTimeoutMs) {
+    return callAside([&] { return httpPostForm(address, fields, readTimeoutMs); });
+}
+
 } // namespace
 
 LoginProcedure::LoginProcedure(LoginDeps deps, LoginView& v) : d(std::move(deps)), view(v) {}
@@ -109,8 +119,11 @@ void LoginProcedure::btn_loginClick() {
         return;
     }
 
-    const QString user = view.userText().trimmed();
-    const QString pass = view.passText().trimmed();
+    // Taken once: the boxes stay editable while the requests run.
+    const QString typedUser = view.userText();
+    const QString typedPass = view.passText();
+    const QString user = typedUser.trimmed();
+    const QString pass = typedPass.trimmed();
     const SessionCodes codes = deriveSessionCodes(user, pass, sessionSalts(d.config));
     session.update([&](SessionFields& f) {
         f.checkcode = codes.checkcode;
@@ -134,9 +147,14 @@ void LoginProcedure::btn_loginClick() {
     // that is no JSON object at all (an error page, a cut or garbled body) tells
     // nothing, so it counts as no answer rather than a configuration of old values.
     const QString query = netCheckQuery(user, codes.checkcode);
-    JsonReader config(httpGetText(session.address(kMainNetCheck) + query));
-    if (!config.ok())
-        config = JsonReader(httpGetText(bakNetCheckAddress(d.config) + query));
+    JsonReader config(getAside(session.address(kMainNetCheck) + query));
+    if (view.closed())
+        return;
+    if (!config.ok()) {
+        config = JsonReader(getAside(bakNetCheckAddress(d.config) + query));
+        if (view.closed())
+            return;
+    }
     if (!config.ok()) {
         view.messageBox(noAnswerText(lang));
         view.hideStatus();
@@ -167,7 +185,10 @@ void LoginProcedure::btn_loginClick() {
     const QList<FormField> fields{{QStringLiteral("UserID"), user},
                                   {QStringLiteral("Upassword"), pass},
                                   {QStringLiteral("checkcode"), codes.checkcode}};
-    const HttpReply reply = postWithSysFallback(session, kUserCheck, fields, kPostReadTimeoutMs);
+    const HttpReply reply =
+        postWithSysFallback(session, kUserCheck, fields, kPostReadTimeoutMs, postAside);
+    if (view.closed())
+        return;
     // A reply without a readable `id` says nothing about the password: the
     // service is not answering properly, so it gets the no-answer message.
     const JsonReader userCheck(reply.text);
@@ -208,11 +229,12 @@ void LoginProcedure::btn_loginClick() {
 
     // A store that refuses a write costs only the remembered values.
     RememberedStore(d.registry, d.secrets)
-        .saveAtLogin({view.rememberChecked(), view.agreeChecked(), view.langItem(), view.userText(),
-                      view.passText()});
+        .saveAtLogin(
+            {view.rememberChecked(), view.agreeChecked(), view.langItem(), typedUser, typedPass});
 
-    const HttpReply lines = httpGet(session.address(kLineList) +
-                                    lineListQuery(codes.viewstr, user, account.localiprange));
+    const QString lineList =
+        session.address(kLineList) + lineListQuery(codes.viewstr, user, account.localiprange);
+    const HttpReply lines = callAside([&] { return httpGet(lineList); });
     d.linecatalog = IniDocument::parse(lines.text);
     session.setValue(&SessionFields::linelistoutcome, lines.failed ? LineListOutcome::Failed
                                                       : d.linecatalog.sections().isEmpty()

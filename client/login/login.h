@@ -33,7 +33,9 @@ public:
     virtual void repaintNow() = 0;
     // Form6, modal; its buttons set the session's `updatechoice`.
     virtual void showUpdateWindow() = 0;
-    virtual void closeLogin() = 0;      // ends the login window (its result is `loginok`)
+    virtual void closeLogin() = 0; // ends the login window (its result is `loginok`)
+    // The user closed the window while a request ran: the login stops there.
+    virtual bool closed() const = 0;
     virtual void quitApplication() = 0; // the application ends when control returns to its loop
 };
 
@@ -50,7 +52,8 @@ struct LoginDeps {
     std::function<QString()> updaterPath;
 };
 
-// The login button of the login window.
+// The login button of the login window. Its requests run beside the window
+// thread, which keeps running its event loop meanwhile (see runAside).
 class LoginProcedure {
 public:
     LoginProcedure(LoginDeps deps, LoginView& view);

@@ -16,7 +16,9 @@
 
 #include <QElapsedTimer>
 #include <QFile>
+#include <QSet>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <cstdio>
 #include <gtest/gtest.h>
 
@@ -60,6 +62,7 @@ public:
     bool remember = true;
     int lang = 0;
     QString updateAnswer; // what Form6 leaves in `updatechoice`
+    bool userClosed = false;
 
     QStringList events;
     QStringList boxes;
@@ -94,6 +97,7 @@ public:
             session.setValue(&SessionFields::updatechoice, updateAnswer);
     }
     void closeLogin() override { events << QStringLiteral("close"); }
+    bool closed() const override { return userClosed; }
     void quitApplication() override { events << QStringLiteral("quit"); }
 
 private:
@@ -588,6 +592,60 @@ TEST_F(Login, DrippingUserCheckEndsWithinTheReadTimeOutOnEachHost) {
     EXPECT_LT(waited, 2 * vc::kPostReadTimeoutMs + 3000); // sanity only
     std::printf("[ reliability ] login click, user check dripping on both hosts: %lld ms\n",
                 static_cast<long long>(waited));
+}
+
+// While each request is under way the window thread keeps running its event
+// loop (a timer stands for the paints and clicks), and the steps keep their order.
+TEST_F(Login, EveryRequestRunsWhileTheWindowThreadKeepsItsEventLoop) {
+    Fault slow;
+    slow.delayMs = 300;
+    for (const QString& path : {kMainCheck, kUserCheck, kLineList})
+        emu.setFault(path, slow);
+    QSet<QString> tickedDuring;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        if (const auto reqs = emu.requests(); !reqs.isEmpty())
+            tickedDuring << reqs.last().path;
+    });
+    tick.start(10);
+    login();
+    tick.stop();
+    EXPECT_TRUE(app.loginok);
+    EXPECT_EQ(view.events,
+              (QStringList{QStringLiteral("status:请稍候，正在向主节点获取连接信息......"),
+                           QStringLiteral("close")}));
+    for (const QString& path : {kMainCheck, kUserCheck, kLineList})
+        EXPECT_TRUE(tickedDuring.contains(path)) << qPrintable(path);
+}
+
+// A close of the window while a request runs ends the login there: no later
+// request, message or remembered value.
+TEST_F(Login, ClosingTheWindowDuringARequestStopsTheLogin) {
+    for (const QString& path : {kMainCheck, kUserCheck}) {
+        SCOPED_TRACE(path.toStdString());
+        view.events.clear();
+        view.userClosed = false;
+        Fault slow;
+        slow.delayMs = 300;
+        emu.setFault(path, slow);
+        QTimer closer;
+        QObject::connect(&closer, &QTimer::timeout, [&] {
+            if (!emu.requests(path).isEmpty())
+                view.userClosed = true;
+        });
+        closer.start(10);
+        login();
+        closer.stop();
+        emu.clearFault(path);
+        EXPECT_FALSE(app.loginok);
+        EXPECT_EQ(view.events,
+                  QStringList{QStringLiteral("status:请稍候，正在向主节点获取连接信息......")});
+        EXPECT_EQ(trail().last(),
+                  QStringLiteral("sys ") +
+                      (path == kUserCheck ? QStringLiteral("POST ") : QStringLiteral("GET ")) +
+                      path);
+        EXPECT_FALSE(stored(QStringLiteral("username")));
+    }
 }
 
 TEST_F(Login, UnreadableConfigurationAsksTheBackupThenStops) {

@@ -1,3 +1,4 @@
+#include "client/base/asidecall.h"
 #include "client/base/delay.h"
 #include "client/base/workerthread.h"
 
@@ -6,6 +7,8 @@
 #include <QTimer>
 #include <atomic>
 #include <gtest/gtest.h>
+#include <stdexcept>
+#include <thread>
 
 namespace {
 
@@ -53,6 +56,26 @@ TEST(WorkerThread, HandlerExceptionEndsOnlyItsRun) {
     ASSERT_TRUE(w.execute());
     w.wait();
     EXPECT_TRUE(w.execute());
+}
+
+// The work runs on another thread while timers keep firing here; its result
+// and its exception come back to the caller.
+TEST(RunAside, KeepsTheEventLoopRunningAndHandsBackResultAndException) {
+    int ticks = 0;
+    QTimer tick;
+    QObject::connect(&tick, &QTimer::timeout, [&] { ++ticks; });
+    tick.start(5);
+    const auto caller = std::this_thread::get_id();
+    std::atomic<bool> release{false};
+    QTimer::singleShot(30, [&] { release = true; }); // only fires if the loop runs
+    const std::thread::id worker = vc::callAside([&] {
+        while (!release)
+            std::this_thread::yield();
+        return std::this_thread::get_id();
+    });
+    EXPECT_NE(worker, caller);
+    EXPECT_GT(ticks, 0);
+    EXPECT_THROW(vc::runAside([] { throw std::runtime_error("x"); }), std::runtime_error);
 }
 
 } // namespace

@@ -202,6 +202,12 @@ void Tfrmlogin::waitForWebHost(int attemptsLeft) {
 }
 
 void Tfrmlogin::done(int result) {
+    // Once the account is accepted the login only loads the lines and then closes
+    // the window itself: a close meanwhile would leave a logged-in client with no
+    // window. Before that a close ends the login after its current request.
+    if (m_loginRunning && m_deps.app.loginok && !m_closed)
+        return;
+    m_closed = true;
     FormClose();
     QDialog::done(result);
 }
@@ -228,7 +234,8 @@ void Tfrmlogin::langChange() {
 }
 
 void Tfrmlogin::btn_loginClick() {
-    // The procedure waits in message boxes; a second click meanwhile is dropped.
+    // The procedure waits in message boxes and for its requests with the window
+    // alive; a second click meanwhile is dropped.
     if (m_loginRunning || m_closed)
         return;
     m_loginRunning = true;
@@ -341,6 +348,10 @@ void Tfrmlogin::showUpdateWindow() {
 void Tfrmlogin::closeLogin() {
     m_closed = true;
     done(m_deps.app.loginok ? QDialog::Accepted : QDialog::Rejected);
+}
+
+bool Tfrmlogin::closed() const {
+    return m_closed;
 }
 
 void Tfrmlogin::quitApplication() {

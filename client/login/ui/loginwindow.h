@@ -90,6 +90,7 @@ public:
     void repaintNow() override;
     void showUpdateWindow() override;
     void closeLogin() override;
+    bool closed() const override;
     void quitApplication() override;
     MsgResult messageBox(const QString& text, MsgIcon icon, MsgButtons buttons,
                          const QString& caption) override;
