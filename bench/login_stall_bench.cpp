@@ -14,6 +14,7 @@
 #include "client/app/clientassembly.h"
 #include "client/app/ui/mainwindow.h"
 #include "client/login/ui/loginwindow.h"
+#include "client/widgets/skin.h"
 #include "client/widgets/webengineenv.h"
 #include "emulator/emulator.h"
 #include "tests/support/simconfig.h"
@@ -110,6 +111,7 @@ int main(int argc, char** argv) {
     vc::prepareWebEngineEnvironment();
     QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
+    vc::useSkinFont();
     const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
     const int delayMs = argc > 2 ? std::max(0, std::atoi(argv[2])) : 1800;
 

@@ -1,8 +1,28 @@
 #include "client/widgets/skin.h"
 
+#include <QApplication>
+#include <QLineEdit>
+#include <QProxyStyle>
 #include <QWidget>
 
 namespace vc {
+
+namespace {
+
+// A style sheet's password character is read only when the edit's style
+// changes, which a window's sheet set before the edit never does; a style of
+// the edit's own always is.
+class StarMask : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+} // namespace
 
 QString skinStyleSheet() {
     return QStringLiteral(
@@ -14,15 +34,43 @@ QString skinStyleSheet() {
         "QRadioButton::indicator { border-radius: 6px; }"
         "QCheckBox::indicator:checked, QRadioButton::indicator:checked {"
         "  background-color: #5fb0ff; border-color: #ffffff; }"
+        "QCheckBox::indicator:checked { image: url(:/skin/tick.xpm); }"
+        // Disabled groups grey their captions, as the window's own controls do.
+        "QLabel:disabled, QCheckBox:disabled, QRadioButton:disabled, QGroupBox:disabled {"
+        "  color: #7d8496; }"
+        "QCheckBox::indicator:disabled, QRadioButton::indicator:disabled {"
+        "  border-color: #5d6477; }"
         "QGroupBox { color: #e8ebf2; border: 1px solid #4a5266; margin-top: 8px; }"
         "QGroupBox::title { subcontrol-origin: margin; left: 8px; padding: 0 3px; }"
+        // Captions are centred; the narrow buttons of the line panel need the width.
         "QPushButton { color: #ffffff; background-color: #4a5266; border: 1px solid #5d6780;"
-        "  padding: 2px 6px; }"
+        "  padding: 2px 1px; }"
         "QPushButton:hover { background-color: #5d6780; }"
         "QPushButton:disabled { color: #9aa1b2; }"
         "QLineEdit { color: #1b1e25; background-color: #ffffff; }"
+
         "QMenuBar { background-color: #353b4a; color: #e8ebf2; }"
         "QMenuBar::item:selected { background-color: #4a5266; }");
+}
+
+QFont skinFont() {
+    // 12 px is the 9-point type the window sizes were drawn for; the narrow Latin
+    // face fits the English captions into them, Chinese comes from the CJK face.
+    QFont font;
+    font.setFamilies({QStringLiteral("Nimbus Sans Narrow"), QStringLiteral("WenQuanYi Micro Hei")});
+    font.setPixelSize(12);
+    return font;
+}
+
+void useSkinFont() {
+    QApplication::setFont(skinFont());
+}
+
+void maskWithStars(QLineEdit* edit) {
+    auto* style = new StarMask;
+    style->setParent(edit);
+    edit->setStyle(style);
+    edit->setEchoMode(QLineEdit::Password);
 }
 
 void paintWidget(QWidget* widget, const QColor& text, const QColor& background) {

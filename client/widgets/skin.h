@@ -1,8 +1,10 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QString>
 
+class QLineEdit;
 class QWidget;
 
 namespace vc {
@@ -14,6 +16,13 @@ inline const QColor kWindowTextColour{0xFF, 0xFF, 0xFF}; // the system window co
 inline const QColor kFocusRowColour{43, 162, 222};
 
 QString skinStyleSheet();
+
+// The type of every window; set once for the application, before the windows.
+QFont skinFont();
+void useSkinFont();
+
+// A password edit masked with "*".
+void maskWithStars(QLineEdit* edit);
 
 // Sets a widget's text colour (and background when valid) through its palette.
 void paintWidget(QWidget* widget, const QColor& text, const QColor& background = QColor());

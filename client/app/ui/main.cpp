@@ -2,6 +2,8 @@
 #include "client/app/ui/mainwindow.h"
 #include "client/login/ui/loginwindow.h"
 #include "client/platform/factory/makeplatform.h"
+#include "client/widgets/qttranslation.h"
+#include "client/widgets/skin.h"
 #include "client/widgets/webengineenv.h"
 #include "client/widgets/webprofiledata.h"
 
@@ -66,6 +68,7 @@ int main(int argc, char** argv) {
     // The main window ends the process itself; hiding it to the tray must not.
     app.setQuitOnLastWindowClosed(false);
     app.setStyle(new HintStyle);
+    vc::useSkinFont();
 
     const QString programDir = QCoreApplication::applicationDirPath();
     vc::ClientSetup setup;
@@ -79,6 +82,8 @@ int main(int argc, char** argv) {
     setup.programDir = programDir;
     setup.programFile = QCoreApplication::applicationFilePath();
     vc::ClientAssembly client(std::move(setup));
+    // Until the login window applies a language, Qt's own texts are Chinese too.
+    vc::followInterfaceLanguage(client.app().langindex);
 
     vc::Tfrmmain frmmain(client);
     watchStartup(frmmain, sinceStart);

@@ -12,13 +12,15 @@ namespace {
 
 const QColor kLitColour{0, 128, 0};
 const QColor kPressedColour{74, 82, 102};
+// The lit button's face: the area's green reads on a light face, not on the bar.
+const QColor kLitFace{0xE8, 0xEB, 0xF2};
 
 QString buttonStyle(bool lit, bool pressed) {
     const QColor text = lit ? kLitColour : kWindowTextColour;
+    const QColor face = lit ? kLitFace : pressed ? kPressedColour : kPanelColour;
     return QStringLiteral("QPushButton { color: %1; font-weight: %2; background-color: %3;"
-                          " border: none; margin: 1px; text-align: center; }")
-        .arg(text.name(), lit ? QStringLiteral("bold") : QStringLiteral("normal"),
-             pressed ? kPressedColour.name() : kPanelColour.name());
+                          " border: none; margin: 1px; padding: 0px; text-align: center; }")
+        .arg(text.name(), lit ? QStringLiteral("bold") : QStringLiteral("normal"), face.name());
 }
 
 } // namespace

@@ -26,6 +26,10 @@ LineHeader::LineHeader(QWidget* parent) : QHeaderView(Qt::Horizontal, parent) {
     setAutoFillBackground(true);
 }
 
+QRect LineHeader::captionRect(const QRect& section) {
+    return section.adjusted(kCaptionMargin, 0, -kCaptionMargin, 0);
+}
+
 QSize LineHeader::sizeHint() const {
     QSize s = QHeaderView::sizeHint();
     s.setHeight(kHeight);
@@ -41,8 +45,8 @@ void LineHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
     painter->drawRect(rect.adjusted(0, 0, -1, -1));
 
     const bool sorted = isSortIndicatorShown() && sortIndicatorSection() == logicalIndex;
-    const int markWidth = sorted ? 12 : 0;
-    const QRect textRect = rect.adjusted(4, 0, -4 - markWidth, 0);
+    // The mark sits above the caption, so it costs the narrow columns no width.
+    const QRect textRect = captionRect(rect);
     const QString caption =
         model() ? model()->headerData(logicalIndex, orientation(), Qt::DisplayRole).toString()
                 : QString();
@@ -50,17 +54,17 @@ void LineHeader::paintSection(QPainter* painter, const QRect& rect, int logicalI
     painter->drawText(textRect, Qt::AlignLeft | Qt::AlignVCenter,
                       fontMetrics().elidedText(caption, Qt::ElideRight, textRect.width()));
     if (sorted) {
-        const int cx = rect.right() - 4 - markWidth / 2;
-        const int cy = rect.center().y();
+        const int cx = rect.center().x();
+        const int top = rect.top() + 2;
         QPainterPath mark;
         if (sortIndicatorOrder() == Qt::AscendingOrder) {
-            mark.moveTo(cx - 4, cy + 2);
-            mark.lineTo(cx + 4, cy + 2);
-            mark.lineTo(cx, cy - 3);
+            mark.moveTo(cx - 4, top + 4);
+            mark.lineTo(cx + 4, top + 4);
+            mark.lineTo(cx, top);
         } else {
-            mark.moveTo(cx - 4, cy - 2);
-            mark.lineTo(cx + 4, cy - 2);
-            mark.lineTo(cx, cy + 3);
+            mark.moveTo(cx - 4, top);
+            mark.lineTo(cx + 4, top);
+            mark.lineTo(cx, top + 4);
         }
         mark.closeSubpath();
         painter->setRenderHint(QPainter::Antialiasing);

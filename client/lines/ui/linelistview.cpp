@@ -5,6 +5,7 @@
 #include "client/lines/ui/lineheader.h"
 
 #include <QKeyEvent>
+#include <algorithm>
 
 namespace vc {
 
@@ -24,6 +25,8 @@ LineListView::LineListView(LineTable& table, QWidget* parent)
     m_header->resizeSection(0, kNameWidth);
     m_header->resizeSection(1, kDelayWidth);
     m_header->resizeSection(2, kLoadWidth);
+    // The view turns the mark off with its own sorting, which the table does.
+    m_header->setSortIndicatorShown(true);
     m_header->setSortIndicator(table.sortColumn(), table.sortOrder());
 
     connect(&table, &LineTable::focusChanged, this, &LineListView::showFocus);
@@ -44,6 +47,20 @@ void LineListView::currentChanged(const QModelIndex& current, const QModelIndex&
     QTreeView::currentChanged(current, previous);
     if (current.row() != m_table.focusedRow())
         m_table.takeFocusFromView(current.isValid() ? current.row() : -1);
+}
+
+bool LineListView::viewportEvent(QEvent* event) {
+    if (event->type() == QEvent::Resize)
+        fitDelayColumn();
+    return QTreeView::viewportEvent(event);
+}
+
+void LineListView::fitDelayColumn() {
+    // The delay column has the list's default width: what the name and load
+    // columns leave, so the three fit the view beside its vertical scroll bar.
+    const int left = viewport()->width() - m_header->sectionSize(0) - m_header->sectionSize(2);
+    if (left > 0)
+        m_header->resizeSection(1, std::min(left, kDelayWidth));
 }
 
 void LineListView::keyPressEvent(QKeyEvent* event) {

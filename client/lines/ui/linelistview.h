@@ -26,9 +26,11 @@ signals:
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
+    bool viewportEvent(QEvent* event) override;
 
 private:
     void showFocus(int row);
+    void fitDelayColumn();
 
     LineTable& m_table;
     LineHeader* m_header;

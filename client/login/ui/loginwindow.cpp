@@ -7,6 +7,7 @@
 #include "client/update/ui/updatewindow.h"
 #include "client/widgets/makewidget.h"
 #include "client/widgets/messagebox.h"
+#include "client/widgets/qttranslation.h"
 #include "client/widgets/skin.h"
 
 #include <QCheckBox>
@@ -58,8 +59,7 @@ void Tfrmlogin::buildControls() {
     edt_user = make<QLineEdit>(sGroupBox1, "edt_user", {86, 26, 180, 22});
     sLabel2 = make<QLabel>(sGroupBox1, "sLabel2", {18, 56, 64, 22}, QStringLiteral("密  码:"));
     edt_pass = make<QLineEdit>(sGroupBox1, "edt_pass", {86, 56, 180, 22});
-    edt_pass->setEchoMode(QLineEdit::Password);
-    edt_pass->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
+    maskWithStars(edt_pass);
     chkpass = make<QCheckBox>(sGroupBox1, "chkpass", {278, 26, 96, 22}, QStringLiteral("记住密码"));
     sButton1 =
         make<QPushButton>(sGroupBox1, "sButton1", {278, 55, 84, 24}, QStringLiteral("注册用户"));
@@ -229,6 +229,7 @@ void Tfrmlogin::langChange() {
     m_deps.app.title = choice.title;
     applyLanguageTexts(this, QStringLiteral("login"), choice.texts);
     setWindowTitle(choice.title);
+    followInterfaceLanguage(choice.langindex);
     if (m_links.applyToMain)
         m_links.applyToMain(choice);
 }
