@@ -185,12 +185,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(vctest::startDemoEmulator(emu));
-        const auto hostPort = [this](const char* role) {
-            const QStringList parts = emu.authority(QString::fromLatin1(role)).split(':');
-            return HostPort{parts.value(0), parts.value(1).toInt()};
-        };
-        config.seed = hostPort("seed");
-        config.backupSeed = hostPort("backupseed");
+        vctest::useEmulatorSeeds(config, emu);
         client = vctest::simClient(config);
         frmmain = std::make_unique<Tfrmmain>(*client);
         frmmain->onEndProcess = [](int) {};

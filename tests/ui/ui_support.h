@@ -31,6 +31,16 @@ inline ::testing::AssertionResult startDemoEmulator(vcemu::Emulator& emu) {
     return startScenarioFile(emu, QStringLiteral(VC_SOURCE_DIR "/emulator/demo.json"));
 }
 
+// Sends the client's first requests (seed and backup seed) to `emu`'s roles.
+inline void useEmulatorSeeds(vc::DeployConfig& config, const vcemu::Emulator& emu) {
+    const auto hostPort = [&emu](const char* role) {
+        const QStringList parts = emu.authority(QString::fromLatin1(role)).split(QLatin1Char(':'));
+        return vc::HostPort{parts.value(0), parts.value(1).toInt()};
+    };
+    config.seed = hostPort("seed");
+    config.backupSeed = hostPort("backupseed");
+}
+
 // Runs events until `done` holds or `ms` pass.
 inline bool waitFor(const std::function<bool()>& done, int ms = 10000) {
     QElapsedTimer clock;

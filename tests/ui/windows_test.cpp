@@ -238,12 +238,7 @@ protected:
 
     void SetUp() override {
         ASSERT_TRUE(vctest::startDemoEmulator(emu));
-        const auto hostPort = [this](const char* role) {
-            const QStringList parts = emu.authority(QString::fromLatin1(role)).split(':');
-            return HostPort{parts.value(0), parts.value(1).toInt()};
-        };
-        config.seed = hostPort("seed");
-        config.backupSeed = hostPort("backupseed");
+        vctest::useEmulatorSeeds(config, emu);
         WindowsTest::SetUp();
     }
     bool requested(const QString& path) { return !emu.requests(path).isEmpty(); }
