@@ -150,6 +150,11 @@ QStringList faults(QWidget* window) {
     return out;
 }
 
+void expectNone(const QStringList& found, const char* window) {
+    EXPECT_TRUE(found.isEmpty()) << window << ":\n  "
+                                 << qPrintable(found.join(QStringLiteral("\n  ")));
+}
+
 // How many colours fill a check box's indicator inside its frame.
 int indicatorColours(QCheckBox* box) {
     QStyleOptionButton opt;
@@ -221,8 +226,8 @@ TEST_P(TextFit, EveryCaptionFitsItsControl) {
     ASSERT_TRUE(frmmain->FormCreate());
     frmmain->show();
     ASSERT_TRUE(vctest::waitFor([&] { return client->app().firstshow == QLatin1String("1"); }));
-    EXPECT_EQ(login, QStringList()) << "login window";
-    EXPECT_EQ(faults(frmmain.get()), QStringList()) << "main window";
+    expectNone(login, "login window");
+    expectNone(faults(frmmain.get()), "main window");
     // The list's columns fit beside its vertical scroll bar: no sideways scrolling.
     EXPECT_FALSE(frmmain->vt1->horizontalScrollBar()->isVisible());
     EXPECT_TRUE(frmmain->vt1->header()->isSortIndicatorShown());
@@ -237,7 +242,7 @@ TEST_P(TextFit, EveryCaptionFitsItsControl) {
 
     TForm7 settings(client->settingsDeps(), frmmain.get());
     settings.show();
-    EXPECT_EQ(faults(&settings), QStringList()) << "settings window";
+    expectNone(faults(&settings), "settings window");
     settings.hide();
     // While connected the locked groups grey their captions; the DNS group stays as it is.
     client->app().vpnconnected = true;
@@ -251,12 +256,12 @@ TEST_P(TextFit, EveryCaptionFitsItsControl) {
 
     TForm1* speed = frmmain->linepanel->Form1;
     speed->show();
-    EXPECT_EQ(faults(speed), QStringList()) << "speed test window";
+    expectNone(faults(speed), "speed test window");
     speed->hide();
 
     TForm5 games(client->app().langindex, {}, client->app().title, {}, frmmain.get());
     games.show();
-    EXPECT_EQ(faults(&games), QStringList()) << "game window";
+    expectNone(faults(&games), "game window");
     games.hide();
 }
 
