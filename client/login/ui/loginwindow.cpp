@@ -1,5 +1,6 @@
 #include "client/login/ui/loginwindow.h"
 
+#include "client/base/guarded.h"
 #include "client/base/workerthread.h"
 #include "client/login/rememberedvalues.h"
 #include "client/login/ui/languageapply.h"
@@ -240,7 +241,8 @@ void Tfrmlogin::btn_loginClick() {
     if (m_loginRunning || m_closed)
         return;
     m_loginRunning = true;
-    LoginProcedure(m_deps, *this).btn_loginClick();
+    // A failure ends this try only; the button takes the next press.
+    guarded([this] { LoginProcedure(m_deps, *this).btn_loginClick(); });
     m_loginRunning = false;
 }
 
