@@ -457,6 +457,33 @@ TEST_F(LoginFlowTest, CancelledLoginEndsWithoutShowingOrSaving) {
     EXPECT_TRUE(registry().valueNames(Hive::LocalMachine, kKey).isEmpty());
 }
 
+// While a request runs the window takes clicks: a second press of the login
+// button is refused, and a close ends the login before the account is asked.
+TEST_F(LoginFlowTest, DuringARequestASecondPressIsRefusedAndACloseEndsTheLogin) {
+    const QString configCheck = QStringLiteral("/api/pc/int/mainnetcheckvcnet2112.php");
+    vcemu::Fault slow;
+    slow.delayMs = 400;
+    emu.setFault(configCheck, slow);
+    frmmain->onLoginCreated = [this, configCheck](Tfrmlogin& login) {
+        QTimer::singleShot(0, &login, [this, configCheck, &login] {
+            login.edt_user->setText(QStringLiteral("demo"));
+            login.edt_pass->setText(QStringLiteral("demo1234"));
+            login.myagree->setChecked(true);
+            QTimer::singleShot(100, &login, [this, configCheck, &login] {
+                EXPECT_TRUE(requested(configCheck));
+                EXPECT_TRUE(login.Label3->isVisible()); // the wait text is up
+                login.btn_login->click();
+                login.btn_exit->click();
+            });
+            login.btn_login->click();
+        });
+    };
+    EXPECT_FALSE(frmmain->FormCreate());
+    EXPECT_FALSE(client->app().loginok);
+    EXPECT_EQ(emu.requests(configCheck).size(), 1);
+    EXPECT_TRUE(emu.requests(QStringLiteral("/api/pc/int/usercheckvcnet2112.php")).isEmpty());
+}
+
 // Every page window that opens is recorded and closed once its page has loaded.
 struct PageRecorder {
     QStringList opened; // "Form8 充值续费 704x568 <address>"
