@@ -1,5 +1,6 @@
 #include "client/app/clientassembly.h"
 
+#include "client/account/accountforms.h"
 #include "client/account/accountpages.h"
 #include "client/app/mainlifecycle.h"
 #include "client/app/updaterlookup.h"
@@ -74,6 +75,10 @@ ClientAssembly::ClientAssembly(ClientSetup setup)
     // configuration names them; otherwise it answers dials itself.
     if (m_platform->machine && !m_config.tunnels.host.isEmpty())
         m_emulatorLink = std::make_unique<EmulatorLink>(m_platform->machine, m_config.tunnels);
+    const RouteTable* routes = m_platform->routes.get();
+    m_accountForms = std::make_unique<AccountForms>(
+        RegistrationDeps{m_config, m_mysession, m_app, [routes] { return machineIdsOf(*routes); }},
+        PasswordChangeDeps{m_config, m_app});
 }
 
 ClientAssembly::~ClientAssembly() {

@@ -18,6 +18,7 @@
 
 namespace vc {
 
+class AccountForms;
 class AccountPages;
 class AccountView;
 class ChangeJournal;
@@ -86,6 +87,7 @@ public:
     MainTimers& timers() { return m_timers; }
     LineLogic& lineLogic() { return *m_lineLogic; }
     WorkerThread& domaincheckthread() { return m_domaincheckthread; }
+    AccountForms& accountForms() { return *m_accountForms; }
 
     // After attachViews.
     MainLifecycle& lifecycle() { return *m_lifecycle; }
@@ -122,6 +124,7 @@ private:
     std::unique_ptr<RouteManager> m_routing;
     std::unique_ptr<LineLogic> m_lineLogic;
     std::unique_ptr<EmulatorLink> m_emulatorLink;
+    std::unique_ptr<AccountForms> m_accountForms;
 
     std::unique_ptr<VersionReminder> m_reminder;
     std::unique_ptr<TunnelLogic> m_tunnel;
