@@ -2,6 +2,7 @@
 #include "emulator/gamepages.h"
 
 #include "emulator/accountchecks.h"
+#include "emulator/accountforms.h"
 #include "emulator/routelist.h"
 #include "emulator/updatehost.h"
 
@@ -660,7 +661,9 @@ HttpResponse Emulator::handle(const QString& role, const HttpRequest& req) {
     HttpResponse resp = textResponse(200, contentType, {});
     QString replyText;
     // The session checks and the account pages answer from their own unit.
-    const std::optional<AccountReply> checked = accountReply(scenario_, role, rec, sub);
+    std::optional<AccountReply> checked = accountReply(scenario_, role, rec, sub);
+    if (!checked)
+        checked = accountFormReply(scenario_, role, rec);
     std::optional<QString> pageText;
     if (!checked && !endpoint && rec.method == QLatin1String("GET"))
         pageText = pageLocked(role, rec);

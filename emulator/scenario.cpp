@@ -1,6 +1,7 @@
 #include "emulator/scenario.h"
 
 #include "emulator/accountchecks.h"
+#include "emulator/accountforms.h"
 #include "emulator/routelist.h"
 
 #include "client/common/codepage.h"
@@ -331,7 +332,7 @@ Scenario scenarioFrom(const QJsonObject& root) {
              {QStringLiteral("description"), QStringLiteral("codepage"), QStringLiteral("hosts"),
               QStringLiteral("codes"), QStringLiteral("accounts"), QStringLiteral("domaincheck"),
               QStringLiteral("config"), QStringLiteral("catalogue"), QStringLiteral("faults"),
-              QStringLiteral("update")},
+              QStringLiteral("update"), QStringLiteral("accountforms")},
              {});
     Scenario s;
     s.codePage = textAt(root, QStringLiteral("codepage"), {}, s.codePage);
@@ -400,6 +401,9 @@ Scenario scenarioFrom(const QJsonObject& root) {
         rule.fault = faultFrom(fo, fctx);
         s.faults << rule;
     }
+    s.accountForms = objectAt(root, QStringLiteral("accountforms"), {});
+    if (const QString e = validateAccountForms(s.accountForms); !e.isEmpty())
+        throw ParseError{QStringLiteral("accountforms: ") + e};
     if (root.contains(QStringLiteral("update"))) {
         QString why;
         const auto offer = parseUpdateOffer(objectAt(root, QStringLiteral("update"), {}), &why);

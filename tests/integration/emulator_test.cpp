@@ -510,6 +510,8 @@ TEST(EmulatorScenario, RejectsBadScenarios) {
         {R"({"accounts":[{"user":"a"},{"user":"a"}]})", "twice"},
         {R"({"accounts":[{"user":"a","sessionchecks":{"datecheck":1}}]})", "datecheck"},
         {R"({"accounts":[{"user":"a","sessionchecks":{"statusreprot":""}}]})", "statusreprot"},
+        {R"({"accountforms":{"registration":1}})", "registration"},
+        {R"({"accountforms":{"pasword":"ok"}})", "pasword"},
         {R"({"faults":[{"path":"/x","hang":"maybe"}]})", "hang"},
         {R"({"faults":[{"path":"x"}]})", "path"},
         {R"({"codepage":"NO-SUCH-PAGE"})", "code page"},
