@@ -6,6 +6,7 @@
 #include "client/login/ui/languageapply.h"
 #include "client/service/endpoints.h"
 #include "client/update/ui/updatewindow.h"
+#include "client/widgets/agreetoggle.h"
 #include "client/widgets/makewidget.h"
 #include "client/widgets/messagebox.h"
 #include "client/widgets/qttranslation.h"
@@ -66,8 +67,7 @@ void Tfrmlogin::buildControls() {
         make<QPushButton>(sGroupBox1, "sButton1", {278, 55, 84, 24}, QStringLiteral("注册用户"));
     myagree =
         make<QRadioButton>(sGroupBox1, "myagree", {18, 90, 96, 20}, QStringLiteral("阅读并同意"));
-    // A lone radio button used as a toggle: it must be able to go off again.
-    myagree->setAutoExclusive(false);
+    new AgreeToggle(myagree);
     userservice =
         make<QLabel>(sGroupBox1, "userservice", {118, 90, 64, 20}, QStringLiteral("用户协议"));
     userprivacy =
@@ -112,12 +112,10 @@ void Tfrmlogin::buildControls() {
     setTabOrder(sButton1, myagree);
     setTabOrder(myagree, btn_login);
     setTabOrder(btn_login, btn_exit);
-    myagree->installEventFilter(this);
 
     connect(btn_login, &QPushButton::clicked, this, &Tfrmlogin::btn_loginClick);
     connect(btn_exit, &QPushButton::clicked, this, &Tfrmlogin::btn_exitClick);
     connect(sButton1, &QPushButton::clicked, this, &Tfrmlogin::sButton1Click);
-    connect(myagree, &QRadioButton::clicked, this, &Tfrmlogin::myagreeClick);
     connect(lang, &QComboBox::currentIndexChanged, this, &Tfrmlogin::langChange);
 }
 
@@ -265,34 +263,8 @@ void Tfrmlogin::userprivacyClick() {
         m_links.openUserPrivacy();
 }
 
-void Tfrmlogin::myagreeMouseDown() {
-    m_agreeWasChecked = myagree->isChecked();
-    if (m_agreeWasChecked) {
-        myagree->setChecked(false);
-        myagree->setFocusPolicy(Qt::StrongFocus);
-    }
-}
-
-void Tfrmlogin::myagreeKeyDown() {
-    myagreeMouseDown();
-}
-
-void Tfrmlogin::myagreeClick() {
-    // The click of a radio button checks it; undo that when it was on before.
-    if (m_agreeWasChecked) {
-        myagree->setChecked(false);
-        myagree->setFocusPolicy(Qt::StrongFocus);
-    }
-    m_agreeWasChecked = false;
-}
-
 bool Tfrmlogin::eventFilter(QObject* watched, QEvent* event) {
-    if (watched == myagree) {
-        if (event->type() == QEvent::MouseButtonPress)
-            myagreeMouseDown();
-        else if (event->type() == QEvent::KeyPress)
-            myagreeKeyDown();
-    } else if (event->type() == QEvent::MouseButtonRelease) {
+    if (event->type() == QEvent::MouseButtonRelease) {
         if (watched == userservice)
             userserviceClick();
         else if (watched == userprivacy)

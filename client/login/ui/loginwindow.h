@@ -70,9 +70,6 @@ public:
     void sButton1Click();
     void userserviceClick();
     void userprivacyClick();
-    void myagreeClick();
-    void myagreeMouseDown();
-    void myagreeKeyDown();
 
     // The address wb1 was last sent to, empty before.
     QString bannerAddress() const { return m_bannerAddress; }
@@ -119,7 +116,6 @@ private:
     LoginDeps m_deps;
     WorkerThread& m_domaincheck;
     Links m_links;
-    bool m_agreeWasChecked = false;
     bool m_loginRunning = false;
     bool m_closed = false;
     bool m_bannerAfterPaint = false;

@@ -1,6 +1,7 @@
 #include "client/settings/ui/settingswindow.h"
 
 #include "client/base/appstate.h"
+#include "client/widgets/captions.h"
 #include "client/widgets/makewidget.h"
 #include "client/widgets/messagebox.h"
 
@@ -213,17 +214,7 @@ void TForm7::setGroupEnabled(SettingsGroup which, bool enabled) {
 }
 
 void TForm7::setCaption(const QString& control, const QString& caption) {
-    if (control == objectName()) {
-        setWindowTitle(caption);
-        return;
-    }
-    QWidget* w = findChild<QWidget*>(control);
-    if (auto* button = qobject_cast<QAbstractButton*>(w))
-        button->setText(caption);
-    else if (auto* label = qobject_cast<QLabel*>(w))
-        label->setText(caption);
-    else if (auto* frame = qobject_cast<QGroupBox*>(w))
-        frame->setTitle(caption);
+    vc::setCaption(this, control, caption);
 }
 
 void TForm7::closeWindow() {
