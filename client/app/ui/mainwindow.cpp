@@ -1,6 +1,9 @@
 #include "client/app/ui/mainwindow.h"
 
+#include "client/account/accountforms.h"
 #include "client/account/ui/accountpagewindow.h"
+#include "client/account/ui/passwordwindow.h"
+#include "client/account/ui/registerwindow.h"
 #include "client/app/clientassembly.h"
 #include "client/app/ui/gamepane.h"
 #include "client/lines/ui/linepanel.h"
@@ -11,6 +14,7 @@
 #include "client/widgets/skin.h"
 
 #include <QAction>
+#include <QApplication>
 #include <QCloseEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -22,6 +26,16 @@
 #include <cstdlib>
 
 namespace vc {
+
+namespace {
+
+// A window opened from a modal one (the login, the registration) stays above it.
+QWidget* modalParent(QWidget* fallback) {
+    QWidget* modal = QApplication::activeModalWidget();
+    return modal ? modal : fallback;
+}
+
+} // namespace
 
 Tfrmmain::Tfrmmain(ClientAssembly& assembly, QWidget* parent)
     : QMainWindow(parent), m_client(assembly) {
@@ -39,6 +53,16 @@ Tfrmmain::Tfrmmain(ClientAssembly& assembly, QWidget* parent)
     m_openers.realName = [this] { openAccountPage(AccountPage::RealName); };
     m_openers.userService = [this] { openAccountPage(AccountPage::Service); };
     m_openers.userPrivacy = [this] { openAccountPage(AccountPage::Privacy); };
+    m_openers.registration = [this] {
+        TForm2 form(m_client.accountForms().registration, m_client.app(),
+                    {[this] { m_openers.userService(); }, [this] { m_openers.userPrivacy(); }}, {},
+                    modalParent(this));
+        form.exec();
+    };
+    m_openers.passwordChange = [this] {
+        TForm4 form(m_client.accountForms().passwordChange, m_client.app(), modalParent(this));
+        form.exec();
+    };
     connectHandlers();
     m_gamePane = new GamePane(*this);
     setWindowIcon(RzTrayIcon1->icon());
@@ -189,7 +213,7 @@ void Tfrmmain::ensureWebViews() {
 }
 
 void Tfrmmain::openAccountPage(AccountPage page) {
-    AccountPageWindow form(page, m_client.accountPages(), this);
+    AccountPageWindow form(page, m_client.accountPages(), modalParent(this));
     if (onAccountPage)
         onAccountPage(form);
     form.exec();
