@@ -4,10 +4,12 @@
 #include "emulator/emulator.h"
 #include "tests/support/emulatorstart.h"
 #include "tests/support/simconfig.h"
+#include "tests/support/waitfor.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
+#include <QKeyEvent>
 #include <QMessageBox>
+#include <QMouseEvent>
 #include <QPushButton>
 #include <QThread>
 #include <QTimer>
@@ -41,17 +43,23 @@ inline void useEmulatorSeeds(vc::DeployConfig& config, const vcemu::Emulator& em
     config.backupSeed = hostPort("backupseed");
 }
 
-// Runs events until `done` holds or `ms` pass.
-inline bool waitFor(const std::function<bool()>& done, int ms = 10000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
+// A left click in the middle of `w`, as press and release.
+inline void clickWidget(QWidget* w) {
+    const QPointF at = QRectF(w->rect()).center();
+    const QPointF global = w->mapToGlobal(at);
+    QMouseEvent press(QEvent::MouseButtonPress, at, global, Qt::LeftButton, Qt::LeftButton,
+                      Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QMouseEvent release(QEvent::MouseButtonRelease, at, global, Qt::LeftButton, Qt::NoButton,
+                        Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
+}
+
+inline void pressKey(QWidget* w, int key) {
+    QKeyEvent press(QEvent::KeyPress, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &press);
+    QKeyEvent release(QEvent::KeyRelease, key, Qt::NoModifier);
+    QApplication::sendEvent(w, &release);
 }
 
 // Answers every message box that comes up with `answer` and keeps its text.
