@@ -1,6 +1,7 @@
 #include "client/account/ui/accountformwindow.h"
 
 #include "client/base/appstate.h"
+#include "client/widgets/captions.h"
 #include "client/widgets/makewidget.h"
 #include "client/widgets/messagebox.h"
 #include "client/widgets/skin.h"
@@ -10,6 +11,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QScreen>
+#include <QShowEvent>
 
 namespace vc {
 
@@ -23,11 +25,12 @@ constexpr int kButtonHeight = 30;
 } // namespace
 
 AccountFormWindow::AccountFormWindow(AppState& app, const char* name, QSize size,
-                                     Qt::WindowFlags extraFlags, QWidget* parent)
+                                     Qt::WindowFlags extraFlags, CaptionTable captions,
+                                     QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint |
                           Qt::WindowCloseButtonHint | Qt::MSWindowsFixedSizeDialogHint |
                           extraFlags),
-      m_app(app) {
+      m_app(app), m_captions(captions) {
     setObjectName(QString::fromLatin1(name));
     setFixedSize(size);
     setStyleSheet(skinStyleSheet());
@@ -58,6 +61,18 @@ void AccountFormWindow::addButtons(QPushButton** submit, QPushButton** cancel, i
     (*cancel)->setAutoDefault(false);
     m_submit = *submit;
     connect(*cancel, &QPushButton::clicked, this, &QDialog::reject);
+}
+
+void AccountFormWindow::showEvent(QShowEvent* event) {
+    if (!event->spontaneous()) {
+        setCaptions(m_app.langindex);
+        centreOnScreen();
+    }
+    QDialog::showEvent(event);
+}
+
+void AccountFormWindow::setCaptions(int langindex) {
+    applyCaptions(this, m_captions(langindex));
 }
 
 void AccountFormWindow::centreOnScreen() {

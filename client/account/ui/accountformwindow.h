@@ -4,6 +4,8 @@
 
 #include <QDialog>
 #include <array>
+#include <utility>
+#include <vector>
 
 class QLabel;
 class QLineEdit;
@@ -26,8 +28,15 @@ public:
     void closeForm() override;
 
 protected:
+    // The window's captions (control name, text) in a language.
+    using CaptionTable = std::vector<std::pair<QString, QString>> (*)(int langindex);
+
     AccountFormWindow(AppState& app, const char* name, QSize size, Qt::WindowFlags extraFlags,
-                      QWidget* parent);
+                      CaptionTable captions, QWidget* parent);
+
+    // FormShow: the captions of the interface language, centred on the screen.
+    void showEvent(QShowEvent* event) override;
+    void setCaptions(int langindex);
 
     // A right-aligned caption and its edit on one row; `field` takes the focus
     // moves of the checks.
@@ -41,6 +50,7 @@ protected:
     AppState& m_app;
 
 private:
+    CaptionTable m_captions;
     QPushButton* m_submit = nullptr;
     std::array<QLineEdit*, 5> m_focusTargets{};
 };

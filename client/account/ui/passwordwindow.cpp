@@ -1,16 +1,14 @@
 #include "client/account/ui/passwordwindow.h"
 
 #include "client/base/appstate.h"
-#include "client/widgets/captions.h"
 
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 
 namespace vc {
 
 TForm4::TForm4(PasswordChange& change, AppState& app, QWidget* parent)
-    : AccountFormWindow(app, "Form4", {290, 181}, {}, parent), m_change(change) {
+    : AccountFormWindow(app, "Form4", {290, 181}, {}, passwordCaptions, parent), m_change(change) {
     constexpr int captionWidth = 120;
     UserID = addRow("sLabel1", &sLabel1, "UserID", FormFocus::UserID, 14, captionWidth);
     Upassword = addRow("sLabel2", &sLabel2, "Upassword", FormFocus::Upassword, 44, captionWidth);
@@ -22,24 +20,13 @@ TForm4::TForm4(PasswordChange& change, AppState& app, QWidget* parent)
     addButtons(&sButton1, &sButton2, 140);
 
     // The designed captions are the Simplified ones; FormShow sets the language.
-    applyCaptions(this, passwordCaptions(1));
+    setCaptions(1);
     connect(sButton1, &QPushButton::clicked, this, &TForm4::sButton1Click);
     m_change.attach(this);
 }
 
 TForm4::~TForm4() {
     m_change.attach(nullptr);
-}
-
-void TForm4::showEvent(QShowEvent* event) {
-    if (!event->spontaneous())
-        FormShow();
-    QDialog::showEvent(event);
-}
-
-void TForm4::FormShow() {
-    applyCaptions(this, passwordCaptions(m_app.langindex));
-    centreOnScreen();
 }
 
 void TForm4::sButton1Click() {

@@ -26,12 +26,7 @@ public:
 
     void sButton1Click();
 
-protected:
-    void showEvent(QShowEvent* event) override;
-
 private:
-    void FormShow();
-
     PasswordChange& m_change;
 };
 

@@ -2,10 +2,10 @@
 
 #include "client/base/appstate.h"
 #include "client/widgets/agreetoggle.h"
-#include "client/widgets/captions.h"
 #include "client/widgets/makewidget.h"
 #include "client/widgets/skin.h"
 
+#include <QEvent>
 #include <QFontDatabase>
 #include <QFontMetrics>
 #include <QLabel>
@@ -13,7 +13,6 @@
 #include <QPainter>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 
 namespace vc {
 
@@ -62,7 +61,8 @@ QPixmap paintPicture(const PictureCode& code) {
 
 TForm2::TForm2(Registration& registration, AppState& app, Links links, RandomInt random,
                QWidget* parent)
-    : AccountFormWindow(app, "Form2", {231, 301}, Qt::WindowStaysOnTopHint, parent),
+    : AccountFormWindow(app, "Form2", {231, 301}, Qt::WindowStaysOnTopHint, registrationCaptions,
+                        parent),
       m_registration(registration), m_links(std::move(links)),
       m_random(random ? std::move(random) : systemRandom()) {
     // Wide enough for "Confirm Password:".
@@ -105,7 +105,7 @@ TForm2::TForm2(Registration& registration, AppState& app, Links links, RandomInt
         w->hide();
 
     // The designed captions are the Simplified ones; FormShow sets the language.
-    applyCaptions(this, registrationCaptions(1));
+    setCaptions(1);
     connect(sButton1, &QPushButton::clicked, this, &TForm2::sButton1Click);
     FormCreate();
 }
@@ -119,17 +119,6 @@ void TForm2::FormCreate() {
         paintWidget(link, Qt::yellow);
     drawPicture();
     m_registration.attach(this);
-}
-
-void TForm2::showEvent(QShowEvent* event) {
-    if (!event->spontaneous())
-        FormShow();
-    QDialog::showEvent(event);
-}
-
-void TForm2::FormShow() {
-    applyCaptions(this, registrationCaptions(m_app.langindex));
-    centreOnScreen();
 }
 
 void TForm2::drawPicture() {

@@ -61,12 +61,10 @@ public:
     void userprivacyClick();
 
 protected:
-    void showEvent(QShowEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     void FormCreate();
-    void FormShow();
     void drawPicture();
 
     Registration& m_registration;
