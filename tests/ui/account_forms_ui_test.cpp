@@ -98,7 +98,11 @@ TEST_F(AccountWindowsTest, CaptionsInTheThreeLanguages) {
         EXPECT_TRUE(form2.windowFlags() & Qt::WindowStaysOnTopHint);
         EXPECT_FALSE(form4.windowFlags() & Qt::WindowStaysOnTopHint);
         EXPECT_FALSE(form2.User_QQ->isVisible());
-        EXPECT_EQ(form2.Upassword->echoMode(), QLineEdit::Password);
+        for (QLineEdit* masked : {form2.Upassword, form2.Upassword2, form4.Upassword2}) {
+            EXPECT_EQ(masked->echoMode(), QLineEdit::Password);
+            masked->setText(QStringLiteral("abc"));
+            EXPECT_EQ(masked->displayText(), QStringLiteral("***"));
+        }
     }
 }
 
@@ -152,6 +156,7 @@ TEST_F(AccountWindowsTest, RegisteredFromTheLoginWindowTheNewAccountLogsIn) {
             login.sButton1->click(); // modal: returns once the window has closed
             login.edt_user->setText(QStringLiteral("player9"));
             login.edt_pass->setText(QStringLiteral("secret99"));
+            EXPECT_EQ(login.edt_pass->displayText(), QStringLiteral("********"));
             login.myagree->setChecked(true);
             login.btn_login->click();
         });

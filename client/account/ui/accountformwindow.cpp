@@ -46,11 +46,6 @@ QLineEdit* AccountFormWindow::addRow(const char* label, QLabel** caption, const 
     return box;
 }
 
-void AccountFormWindow::maskPassword(QLineEdit* edit) {
-    edit->setEchoMode(QLineEdit::Password);
-    edit->setStyleSheet(QStringLiteral("lineedit-password-character: 42;"));
-}
-
 void AccountFormWindow::addButtons(QPushButton** submit, QPushButton** cancel, int y) {
     const int gap = 20;
     const int left = (width() - 2 * kButtonWidth - gap) / 2;

@@ -42,7 +42,6 @@ protected:
     // moves of the checks.
     QLineEdit* addRow(const char* label, QLabel** caption, const char* edit, FormFocus field, int y,
                       int captionWidth);
-    void maskPassword(QLineEdit* edit);
     // The submit and cancel buttons side by side.
     void addButtons(QPushButton** submit, QPushButton** cancel, int y);
     void centreOnScreen();

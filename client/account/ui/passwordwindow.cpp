@@ -1,6 +1,7 @@
 #include "client/account/ui/passwordwindow.h"
 
 #include "client/base/appstate.h"
+#include "client/widgets/skin.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -16,7 +17,7 @@ TForm4::TForm4(PasswordChange& change, AppState& app, QWidget* parent)
     Upassword2 =
         addRow("sLabel4", &sLabel4, "Upassword2", FormFocus::Upassword2, 104, captionWidth);
     for (QLineEdit* masked : {Upassword, Upassword1, Upassword2})
-        maskPassword(masked);
+        maskWithStars(masked);
     addButtons(&sButton1, &sButton2, 140);
 
     // The designed captions are the Simplified ones; FormShow sets the language.

@@ -4,6 +4,7 @@
 #include "client/widgets/agreetoggle.h"
 #include "client/widgets/makewidget.h"
 #include "client/widgets/skin.h"
+#include "client/widgets/skin.h"
 
 #include <QEvent>
 #include <QFontDatabase>
@@ -73,8 +74,8 @@ TForm2::TForm2(Registration& registration, AppState& app, Links links, RandomInt
     User_Mobile = addRow("sLabel5", &sLabel5, "User_Mobile", FormFocus::None, 104, captionWidth);
     Email_Address =
         addRow("sLabel6", &sLabel6, "Email_Address", FormFocus::None, 134, captionWidth);
-    maskPassword(Upassword);
-    maskPassword(Upassword2);
+    maskWithStars(Upassword);
+    maskWithStars(Upassword2);
     sLabel10 =
         make<QLabel>(this, "sLabel10", {8, 164, captionWidth, 24}, QStringLiteral("验证码:"));
     sLabel10->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
