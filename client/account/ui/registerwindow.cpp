@@ -4,7 +4,6 @@
 #include "client/widgets/agreetoggle.h"
 #include "client/widgets/makewidget.h"
 #include "client/widgets/skin.h"
-#include "client/widgets/skin.h"
 
 #include <QEvent>
 #include <QFontDatabase>
