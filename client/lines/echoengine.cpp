@@ -1,13 +1,22 @@
 #include "client/lines/echoengine.h"
 
-#include "client/lines/muxechoengine.h"
 #include "client/lines/threadedechoengine.h"
+#ifdef _WIN32
+#include "client/lines/winechoengine.h"
+#else
+#include "client/lines/muxechoengine.h"
+#endif
 
 namespace vc {
 
 std::unique_ptr<EchoEngine> makeEchoEngine(Icmp& icmp) {
+#ifdef _WIN32
+    if (dynamic_cast<WinIcmp*>(&icmp))
+        return std::make_unique<WinEchoEngine>();
+#else
     if (auto* linuxIcmp = dynamic_cast<LinuxIcmp*>(&icmp))
         return std::make_unique<MuxEchoEngine>(linuxIcmp->kind());
+#endif
     return std::make_unique<ThreadedEchoEngine>(icmp, 4);
 }
 
@@ -16,8 +25,7 @@ bool isNoFacility(const EchoReply& reply) {
 }
 
 bool isTimeout(const EchoReply& reply) {
-    // Both backends word a missed reply this way.
-    return !reply.ok && reply.error == QLatin1String("timed out");
+    return !reply.ok && reply.error == kEchoTimedOut;
 }
 
 } // namespace vc

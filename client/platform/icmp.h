@@ -12,6 +12,11 @@ struct EchoReply {
     QString error;           // why it failed, for diagnostics only
 };
 
+// How the error text starts when no echo can be sent at all (no ICMP socket or
+// handle), as opposed to one probe that failed; a missed reply reads "timed out".
+inline constexpr QLatin1StringView kNoIcmpFacility{"no ICMP facility: "};
+inline constexpr QLatin1StringView kEchoTimedOut{"timed out"};
+
 class Icmp {
 public:
     virtual ~Icmp() = default;

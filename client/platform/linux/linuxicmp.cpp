@@ -332,7 +332,7 @@ EchoReply LinuxIcmp::echo(const QString& host, int payloadSize, int ttl, int tim
             return reply;
         }
     }
-    reply.error = QStringLiteral("timed out");
+    reply.error = QString(kEchoTimedOut);
     return reply;
 }
 
@@ -534,7 +534,7 @@ struct IcmpMux::Impl {
                 reply.ok = true;
                 reply.rttMs = elapsedMs(f.sent, at);
             } else {
-                reply.error = QStringLiteral("timed out");
+                reply.error = QString(kEchoTimedOut);
             }
             deadlines.erase(f.deadline);
             finish(out, std::move(f.done), std::move(reply));
@@ -553,7 +553,7 @@ struct IcmpMux::Impl {
                 continue;
             EchoReply reply;
             reply.address = dotted(it->second.to);
-            reply.error = QStringLiteral("timed out");
+            reply.error = QString(kEchoTimedOut);
             finish(out, std::move(it->second.done), std::move(reply));
             sock.inFlight.erase(it);
         }

@@ -15,9 +15,6 @@ namespace vc {
 // else a raw socket (needs CAP_NET_RAW).
 enum class IcmpSocketKind { Auto, Ping, Raw };
 
-// How the error text starts when no ICMP socket could be opened at all.
-inline constexpr QLatin1StringView kNoIcmpFacility{"no ICMP facility: "};
-
 // The kind Auto gets here and now, or nothing when neither is allowed; the
 // reason is put in `why` then.
 std::optional<IcmpSocketKind> probeIcmpSocketKind(QString* why = nullptr);

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "client/platform/registry.h"
+#include "client/platform/routetable.h"
+
+#include <QString>
+
+namespace vc::win {
+
+// The machine identifiers registration reports, as Windows gives them.
+
+// The NetBIOS name (at most 15 characters); empty when unreadable.
+QString computerName();
+// The SID of the current thread's token user (the process token when the
+// thread has none), "S-1-5-21-..."; empty when the token cannot be read.
+QString currentUserSid();
+// True on a 64-bit Windows: a 64-bit process, or a 32-bit one under WOW64 on
+// an x64 or Itanium processor.
+bool is64BitWindows();
+// "ProductName" of the running Windows followed by " (64)" or " (32)"; only the
+// suffix when the name cannot be read.
+QString productName(const Registry& registry);
+// The MAC of the adapter whose first gateway is the next hop of the first route
+// ("00-1A-2B-3C-4D-5E"); empty when none matches or the table cannot be read.
+QString gatewayAdapterMac(const RouteTable& table);
+
+} // namespace vc::win

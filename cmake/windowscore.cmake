@@ -1,0 +1,56 @@
+# The Windows build of the core (-DVC_WINDOWS_CORE=ON with cmake/mingw-w64.cmake):
+# the QtCore-only logic that needs nothing Linux-only, the Windows backends of
+# the platform seams, and their tests, which tests/windows/run-under-wine runs.
+# Out for now: service/ (libcurl), common/secretbox (OpenSSL), common/text
+# (OpenCC) and everything that includes them; common/codepage (iconv); the windows.
+find_package(Qt6 REQUIRED COMPONENTS Core)
+find_package(Threads REQUIRED)
+
+set(VCWIN_CORE_SOURCES
+    client/app/delay.cpp client/app/workerthread.cpp client/app/updaterlookup.cpp
+    client/common/codec.cpp client/common/dottedquad.cpp client/common/inidocument.cpp
+    client/common/uipost.cpp
+    client/games/delimitedsplit.cpp
+    client/lines/echoengine.cpp client/lines/threadedechoengine.cpp client/lines/probepool.cpp
+    client/lines/linelogic.cpp
+    client/platform/registrytree.cpp client/platform/shelltarget.cpp
+    client/tunnel/servicemanager.cpp
+    client/update/versioncheck.cpp)
+file(GLOB VCWIN_PLATFORM_SOURCES CONFIGURE_DEPENDS client/platform/sim/*.cpp client/platform/win/*.cpp)
+add_library(vccorewin STATIC ${VCWIN_CORE_SOURCES} ${VCWIN_PLATFORM_SOURCES})
+target_include_directories(vccorewin PUBLIC ${PROJECT_SOURCE_DIR})
+# Wide-character Win32 only; Windows 7 is the oldest the backends call into.
+target_compile_definitions(vccorewin PUBLIC VC_VERSION="${PROJECT_VERSION}" UNICODE _UNICODE
+                           WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
+target_link_libraries(vccorewin PUBLIC Qt6::Core Threads::Threads
+                      PRIVATE advapi32 iphlpapi ws2_32 shell32 user32 wininet ntdll)
+
+if(NOT VC_WINDOWS_TESTS)
+  return()
+endif()
+
+# GoogleTest from Debian's source package, built with the cross compiler.
+set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
+set(gtest_disable_pthreads OFF CACHE BOOL "" FORCE)
+add_subdirectory(/usr/src/googletest ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
+
+add_library(vcwintestmain STATIC tests/support/testmain.cpp)
+target_link_libraries(vcwintestmain PUBLIC vccorewin gtest gmock)
+
+# The core's own unit tests that build on Windows as they are.
+add_executable(unit_tests_win
+    tests/unit/app_delay_worker_test.cpp tests/unit/common_codec_test.cpp
+    tests/unit/inidocument_test.cpp tests/unit/platform_routes_test.cpp
+    tests/unit/platform_simras_test.cpp emulator/encoders.cpp)
+target_link_libraries(unit_tests_win PRIVATE vcwintestmain)
+target_compile_definitions(unit_tests_win PRIVATE VC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")
+
+# The Windows backends against what Wine implements.
+file(GLOB WINDOWS_TEST_SOURCES CONFIGURE_DEPENDS tests/windows/*.cpp)
+add_executable(windows_backend_tests ${WINDOWS_TEST_SOURCES})
+target_link_libraries(windows_backend_tests PRIVATE vcwintestmain iphlpapi ws2_32 wininet advapi32 user32)
+
+enable_testing()
+foreach(t unit_tests_win windows_backend_tests)
+  add_test(NAME ${t} COMMAND ${t})
+endforeach()

@@ -1,0 +1,78 @@
+#include "client/platform/win/winhandle.h"
+#include "client/platform/win/winservicecontrol.h"
+
+#include <QCoreApplication>
+#include <QFileInfo>
+#include <algorithm>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A child that waits for input on a pipe this test holds, so it runs until ended.
+struct WaitingChild {
+    vc::win::UniqueKernelHandle process;
+    vc::win::UniqueKernelHandle stdinWrite;
+    DWORD pid = 0;
+
+    explicit WaitingChild(const QString& marker) {
+        SECURITY_ATTRIBUTES inherit{sizeof(SECURITY_ATTRIBUTES), nullptr, TRUE};
+        HANDLE readEnd = nullptr;
+        HANDLE writeEnd = nullptr;
+        if (!CreatePipe(&readEnd, &writeEnd, &inherit, 0))
+            return;
+        const vc::win::UniqueKernelHandle readOwner(readEnd);
+        stdinWrite.reset(writeEnd);
+        SetHandleInformation(writeEnd, HANDLE_FLAG_INHERIT, 0);
+        STARTUPINFOW si{};
+        si.cb = sizeof si;
+        si.dwFlags = STARTF_USESTDHANDLES;
+        si.hStdInput = readEnd;
+        si.hStdOutput = GetStdHandle(STD_OUTPUT_HANDLE);
+        si.hStdError = GetStdHandle(STD_ERROR_HANDLE);
+        std::wstring line = L"cmd.exe /q /k rem " + vc::win::wide(marker);
+        PROCESS_INFORMATION pi{};
+        if (!CreateProcessW(nullptr, line.data(), nullptr, nullptr, TRUE, 0, nullptr, nullptr, &si,
+                            &pi))
+            return;
+        CloseHandle(pi.hThread);
+        process.reset(pi.hProcess);
+        pid = pi.dwProcessId;
+    }
+    ~WaitingChild() {
+        if (process)
+            TerminateProcess(process.get(), 0);
+    }
+};
+
+TEST(WinProcessList, ListsReadsAndTerminatesProcesses) {
+    vc::WinProcessList list;
+    const auto own = QFileInfo(QCoreApplication::applicationFilePath()).fileName();
+    const auto snapshot = list.snapshot();
+    EXPECT_TRUE(std::any_of(snapshot.begin(), snapshot.end(), [&](const vc::ProcessEntry& p) {
+        return p.pid == GetCurrentProcessId() && p.exeName.compare(own, Qt::CaseInsensitive) == 0;
+    }));
+    EXPECT_TRUE(
+        list.commandLine(GetCurrentProcessId()).contains(QStringLiteral("windows_backend_tests")));
+
+    WaitingChild child(QStringLiteral("-k netsvc 加速"));
+    ASSERT_TRUE(child.process);
+    EXPECT_TRUE(list.commandLine(child.pid).contains(QStringLiteral("-k netsvc 加速")));
+    ASSERT_TRUE(list.terminate(child.pid));
+    EXPECT_EQ(WaitForSingleObject(child.process.get(), 10000), WAIT_OBJECT_0);
+    EXPECT_TRUE(list.commandLine(child.pid).isEmpty()) << "a gone process has no command line";
+    EXPECT_TRUE(list.commandLine(0xFFFFFFF0u).isEmpty());
+}
+
+TEST(WinServiceControl, ReadsTheServiceManager) {
+    vc::WinServiceControl services;
+    ASSERT_TRUE(services.managerAvailable());
+    // Wine starts its plug-and-play service with the prefix.
+    EXPECT_EQ(services.state(QStringLiteral("PlugPlay")), vc::ServiceState::Running);
+    EXPECT_FALSE(services.start(QStringLiteral("PlugPlay"))) << "a running service does not start";
+    EXPECT_EQ(services.state(QStringLiteral("vcwin-no-such-service")), vc::ServiceState::Missing);
+    EXPECT_FALSE(services.start(QStringLiteral("vcwin-no-such-service")));
+    EXPECT_FALSE(services.stop(QStringLiteral("vcwin-no-such-service")));
+    EXPECT_EQ(services.state(QString()), vc::ServiceState::Missing);
+}
+
+} // namespace
