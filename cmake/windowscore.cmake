@@ -1,8 +1,9 @@
 # The Windows build of the core (-DVC_WINDOWS_CORE=ON with cmake/mingw-w64.cmake):
 # the QtCore-only logic that needs nothing Linux-only, the Windows backends of
 # the platform seams, and their tests, which tests/windows/run-under-wine runs.
-# Out for now: service/ (libcurl), common/secretbox (OpenSSL), common/text
-# (OpenCC) and everything that includes them; common/codepage (iconv); the windows.
+# Out for now: service/http (libcurl), common/secretbox (OpenSSL), common/text
+# (OpenCC), common/codepage (iconv), the POSIX file helpers (posixfile,
+# changejournal, identity), and every unit that needs one of them; the windows.
 find_package(Qt6 REQUIRED COMPONENTS Core)
 find_package(Threads REQUIRED)
 
@@ -10,12 +11,11 @@ set(VCWIN_CORE_SOURCES
     client/app/delay.cpp client/app/workerthread.cpp client/app/updaterlookup.cpp
     client/common/codec.cpp client/common/dottedquad.cpp client/common/inidocument.cpp
     client/common/uipost.cpp
-    client/games/delimitedsplit.cpp
+    client/games/delimitedsplit.cpp client/games/gamepage.cpp
     client/lines/echoengine.cpp client/lines/threadedechoengine.cpp client/lines/probepool.cpp
-    client/lines/linelogic.cpp
     client/platform/registrytree.cpp client/platform/shelltarget.cpp
-    client/tunnel/servicemanager.cpp
-    client/update/versioncheck.cpp)
+    client/service/jsonreader.cpp
+    client/tunnel/servicemanager.cpp)
 file(GLOB VCWIN_PLATFORM_SOURCES CONFIGURE_DEPENDS client/platform/sim/*.cpp client/platform/win/*.cpp)
 add_library(vccorewin STATIC ${VCWIN_CORE_SOURCES} ${VCWIN_PLATFORM_SOURCES})
 target_include_directories(vccorewin PUBLIC ${PROJECT_SOURCE_DIR})
@@ -40,7 +40,7 @@ target_link_libraries(vcwintestmain PUBLIC vccorewin gtest gmock)
 # The core's own unit tests that build on Windows as they are.
 add_executable(unit_tests_win
     tests/unit/app_delay_worker_test.cpp tests/unit/common_codec_test.cpp
-    tests/unit/inidocument_test.cpp tests/unit/platform_routes_test.cpp
+    tests/unit/inidocument_test.cpp tests/unit/jsonreader_test.cpp tests/unit/platform_routes_test.cpp
     tests/unit/platform_simras_test.cpp emulator/encoders.cpp)
 target_link_libraries(unit_tests_win PRIVATE vcwintestmain)
 target_compile_definitions(unit_tests_win PRIVATE VC_SOURCE_DIR="${PROJECT_SOURCE_DIR}")

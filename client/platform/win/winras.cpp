@@ -7,12 +7,11 @@
 
 #include <QMetaObject>
 #include <QObject>
-#include <QPointer>
 #include <algorithm>
-#include <cstring>
+#include <cwchar>
 #include <map>
 #include <mutex>
-#include <thread>
+#include <vector>
 
 namespace vc {
 
@@ -91,11 +90,11 @@ struct WinRas::Impl {
     std::map<QString, RasDialParams> params; // by lower-case entry name
     // One per dial in progress or up; the callback id points at it.
     struct Dial {
-        QPointer<QObject> context;
+        QObject* context = nullptr;
         Notifier notifier;
         RasHandle handle = 0;
     };
-    std::map<Dial*, std::unique_ptr<Dial>> dials;
+    std::vector<std::unique_ptr<Dial>> dials;
 
     template <typename F> void find(F& fn, const char* name) {
         // GetProcAddress hands back a generic function pointer by design.
@@ -142,7 +141,7 @@ struct WinRas::Impl {
         const auto handle = static_cast<RasHandle>(reinterpret_cast<quintptr>(conn));
         const Notifier notifier = dialState->notifier;
         QMetaObject::invokeMethod(
-            dialState->context.data(),
+            dialState->context,
             [notifier, handle, state, error] {
                 if (notifier)
                     notifier(handle, static_cast<std::uint32_t>(state), error);
@@ -160,11 +159,18 @@ static HRASCONN toConn(RasHandle handle) {
 WinRas::WinRas() : d(std::make_unique<Impl>()) {}
 
 WinRas::~WinRas() {
-    // Any connection still dialling stops notifying a gone object.
-    for (const auto& [key, dialState] : d->dials) {
-        if (dialState->handle && d->hangUp)
-            d->hangUp(toConn(dialState->handle));
+    // Every connection this object dialled ends before the states its
+    // notifications point at go.
+    std::vector<RasHandle> handles;
+    {
+        std::lock_guard lock(d->mutex);
+        for (const auto& dialState : d->dials) {
+            if (dialState->handle)
+                handles.push_back(dialState->handle);
+        }
     }
+    for (const RasHandle handle : handles)
+        hangUp(handle);
 }
 
 bool WinRas::available() const {
@@ -272,10 +278,17 @@ RasHandle WinRas::dial(const QString& entryName, Notifier notifier, std::uint32_
             copyField(p.szPassword, it->second.password);
         }
     }
-    auto dialState = std::make_unique<Impl::Dial>();
+    // Kept until this object goes: a notification may come from the service's
+    // thread at any time, also for a dial that failed.
+    Impl::Dial* dialState = nullptr;
+    {
+        std::lock_guard lock(d->mutex);
+        d->dials.push_back(std::make_unique<Impl::Dial>());
+        dialState = d->dials.back().get();
+    }
     dialState->context = &d->context;
     dialState->notifier = std::move(notifier);
-    p.dwCallbackId = reinterpret_cast<ULONG_PTR>(dialState.get());
+    p.dwCallbackId = reinterpret_cast<ULONG_PTR>(dialState);
     HRASCONN conn = nullptr;
     // Notifier kind 2: the callback receives the id set above.
     const DWORD rc =
@@ -289,11 +302,10 @@ RasHandle WinRas::dial(const QString& entryName, Notifier notifier, std::uint32_
     }
     if (!conn)
         return fail(ERROR_INVALID_HANDLE);
-    dialState->handle = static_cast<RasHandle>(reinterpret_cast<quintptr>(conn));
-    Impl::Dial* key = dialState.get();
+    const auto handle = static_cast<RasHandle>(reinterpret_cast<quintptr>(conn));
     std::lock_guard lock(d->mutex);
-    d->dials[key] = std::move(dialState);
-    return static_cast<RasHandle>(reinterpret_cast<quintptr>(conn));
+    dialState->handle = handle;
+    return handle;
 }
 
 RasStatus WinRas::status(RasHandle handle) const {
@@ -356,13 +368,8 @@ bool WinRas::hangUp(RasHandle handle) {
             break;
         Sleep(30);
     }
-    std::lock_guard lock(d->mutex);
-    for (auto it = d->dials.begin(); it != d->dials.end(); ++it) {
-        if (it->second->handle == handle) {
-            d->dials.erase(it);
-            break;
-        }
-    }
+    // The dial's state stays until this object goes: a notification may still
+    // be on its way from the service's thread.
     return true;
 }
 
