@@ -79,6 +79,7 @@ TEST(WinShell, OnlyCheckedTargetsReachTheShell) {
 TEST(WinBrowserData, WalksAndClearsTheUrlCache) {
     vc::WinRegistry registry;
     vc::WinBrowserData browser(registry);
+    EXPECT_FALSE(browser.engineVersion().isEmpty()) << "Wine names an Internet Explorer version";
     EXPECT_FALSE(browser.cookieFolder().isEmpty());
     EXPECT_TRUE(browser.endSession());
 
