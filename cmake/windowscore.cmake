@@ -13,7 +13,8 @@ set(VCWIN_CORE_SOURCES
     client/common/uipost.cpp
     client/games/delimitedsplit.cpp client/games/gamepage.cpp
     client/lines/echoengine.cpp client/lines/threadedechoengine.cpp client/lines/probepool.cpp
-    client/platform/registrytree.cpp client/platform/shelltarget.cpp
+    client/platform/gatewaymac.cpp client/platform/registrytree.cpp
+    client/platform/shelltarget.cpp
     client/service/jsonreader.cpp
     client/tunnel/servicemanager.cpp)
 file(GLOB VCWIN_PLATFORM_SOURCES CONFIGURE_DEPENDS client/platform/sim/*.cpp client/platform/win/*.cpp)

@@ -1,7 +1,6 @@
 #include "client/common/identity.h"
 
-#include "client/common/text.h"
-#include "client/platform/routetable.h"
+#include "client/platform/addresstext.h"
 
 #include <QFile>
 #include <QSysInfo>
@@ -22,27 +21,6 @@ struct AddrInfoFree {
     void operator()(addrinfo* list) const { freeaddrinfo(list); }
 };
 using AddrInfoList = std::unique_ptr<addrinfo, AddrInfoFree>;
-
-QString dotted(std::uint32_t networkOrder) {
-    const std::uint32_t v = ntohl(networkOrder);
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg(v >> 24)
-        .arg((v >> 16) & 0xFF)
-        .arg((v >> 8) & 0xFF)
-        .arg(v & 0xFF);
-}
-
-// Six bytes as "00-1A-2B-3C-4D-5E"; missing bytes read as 00.
-QString macText(const QByteArray& mac) {
-    QString out;
-    for (int i = 0; i < 6; ++i) {
-        const unsigned b = i < mac.size() ? static_cast<unsigned char>(mac.at(i)) : 0;
-        if (i > 0)
-            out += QLatin1Char('-');
-        out += QStringLiteral("%1").arg(b, 2, 16, QLatin1Char('0')).toUpper();
-    }
-    return out;
-}
 
 // A value of an os-release line: quotes removed, backslash escapes resolved.
 QString unquote(const QString& raw) {
@@ -97,7 +75,7 @@ HostAddress localHostAddress(const QString& host) {
             continue;
         sockaddr_in sin{};
         std::memcpy(&sin, ai->ai_addr, sizeof sin);
-        return {true, dotted(sin.sin_addr.s_addr)};
+        return {true, dottedText(sin.sin_addr.s_addr)};
     }
     return {};
 }
@@ -117,18 +95,6 @@ QString computerName() {
 
 QString currentUserSid() {
     return QStringLiteral("S-1-22-1-%1").arg(static_cast<qulonglong>(getuid()));
-}
-
-QString gatewayAdapterMac(const RouteTable& table) {
-    const auto routes = table.routes();
-    if (!routes || routes->empty())
-        return {};
-    const QString nextHop = dotted(routes->front().nextHop);
-    for (const AdapterInfo& adapter : table.adapters()) {
-        if (removeSpaces(adapter.gateway) == nextHop)
-            return macText(adapter.mac);
-    }
-    return {};
 }
 
 } // namespace vc

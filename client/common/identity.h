@@ -1,10 +1,10 @@
 #pragma once
 
+#include "client/platform/gatewaymac.h"
+
 #include <QString>
 
 namespace vc {
-
-class RouteTable;
 
 struct HostAddress {
     bool found = false;
@@ -27,9 +27,5 @@ QString computerName();
 // "S-1-22-1-" and the numeric user id: the form under which Unix users appear
 // in Windows-style identifiers.
 QString currentUserSid();
-
-// MAC ("00-1A-2B-3C-4D-5E") of the adapter whose first gateway is the next hop
-// of the first route; empty when none matches or the table cannot be read.
-QString gatewayAdapterMac(const RouteTable& table);
 
 } // namespace vc

@@ -1,6 +1,6 @@
 #include "client/platform/addresstext.h"
+#include "client/platform/gatewaymac.h"
 #include "client/platform/win/iphelperroutetable.h"
-#include "client/platform/win/winidentity.h"
 #include "tests/windows/winenv.h"
 
 #include <algorithm>
@@ -46,7 +46,7 @@ TEST(IpHelperRouteTable, ReadsTheNamespacesRoutesAddressesAndAdapters) {
     EXPECT_FALSE(dummy->name.isEmpty());
     EXPECT_NE(dummy->index, 0u);
 
-    EXPECT_EQ(vc::win::gatewayAdapterMac(table), net.mac);
+    EXPECT_EQ(vc::gatewayAdapterMac(table), net.mac);
 }
 
 TEST(IpHelperRouteTable, RefusesRowsTheTableCannotHold) {

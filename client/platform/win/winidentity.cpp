@@ -1,6 +1,5 @@
 #include "client/platform/win/winidentity.h"
 
-#include "client/platform/addresstext.h"
 #include "client/platform/win/winhandle.h"
 
 #include <sddl.h>
@@ -72,18 +71,6 @@ QString productName(const Registry& registry) {
         QStringLiteral("ProductName"));
     const QString text = name && name->kind == RegValue::Kind::Text ? name->text : QString();
     return text + (is64BitWindows() ? QStringLiteral(" (64)") : QStringLiteral(" (32)"));
-}
-
-QString gatewayAdapterMac(const RouteTable& table) {
-    const auto routes = table.routes();
-    if (!routes || routes->empty())
-        return {};
-    const QString nextHop = dottedText(routes->front().nextHop);
-    for (const AdapterInfo& adapter : table.adapters()) {
-        if (QString(adapter.gateway).remove(QLatin1Char(' ')) == nextHop)
-            return macText(adapter.mac);
-    }
-    return {};
 }
 
 } // namespace vc::win

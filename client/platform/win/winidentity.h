@@ -1,7 +1,6 @@
 #pragma once
 
 #include "client/platform/registry.h"
-#include "client/platform/routetable.h"
 
 #include <QString>
 
@@ -20,8 +19,7 @@ bool is64BitWindows();
 // "ProductName" of the running Windows followed by " (64)" or " (32)"; only the
 // suffix when the name cannot be read.
 QString productName(const Registry& registry);
-// The MAC of the adapter whose first gateway is the next hop of the first route
-// ("00-1A-2B-3C-4D-5E"); empty when none matches or the table cannot be read.
-QString gatewayAdapterMac(const RouteTable& table);
+// The gateway adapter's MAC is the shared gatewayAdapterMac (platform/gatewaymac.h)
+// over IpHelperRouteTable.
 
 } // namespace vc::win
