@@ -59,8 +59,10 @@ TEST(WinIcmpMux, ManyRequestsInFlightOnTwoThreads) {
     std::vector<vc::EchoReply> replies;
     for (int i = 0; i < kRequests; ++i) {
         vc::EchoJob job;
-        job.host = i % 2 ? net.silent : QStringLiteral("127.0.0.1");
-        job.timeoutMs = 400;
+        const bool silent = i % 2 != 0;
+        job.host = silent ? net.silent : QStringLiteral("127.0.0.1");
+        // Loopback gets room to answer even on a busy machine.
+        job.timeoutMs = silent ? 300 : 3000;
         engine->submit(job, [&](const vc::EchoReply& r) {
             std::lock_guard lock(mutex);
             replies.push_back(r);

@@ -56,7 +56,15 @@ TEST(WinProcessList, ListsReadsAndTerminatesProcesses) {
 
     WaitingChild child(QStringLiteral("-k netsvc 加速"));
     ASSERT_TRUE(child.process);
-    EXPECT_TRUE(list.commandLine(child.pid).contains(QStringLiteral("-k netsvc 加速")));
+    // The child fills in its parameters block as it starts up: ask until it has.
+    const QString marker = QStringLiteral("-k netsvc 加速");
+    QString line;
+    for (int i = 0; i < 400 && !line.contains(marker); ++i) {
+        if (i > 0)
+            Sleep(25);
+        line = list.commandLine(child.pid);
+    }
+    EXPECT_TRUE(line.contains(marker)) << line.toStdString();
     ASSERT_TRUE(list.terminate(child.pid));
     EXPECT_EQ(WaitForSingleObject(child.process.get(), 10000), WAIT_OBJECT_0);
     EXPECT_TRUE(list.commandLine(child.pid).isEmpty()) << "a gone process has no command line";

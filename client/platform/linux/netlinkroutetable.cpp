@@ -1,5 +1,8 @@
 #include "client/platform/linux/netlinkroutetable.h"
 
+#include "client/platform/addresstext.h"
+#include "client/platform/routeorder.h"
+
 #include <arpa/inet.h>
 #include <linux/neighbour.h>
 #include <linux/rtnetlink.h>
@@ -69,15 +72,6 @@ int maskToPrefix(std::uint32_t mask) {
     if ((inverse & (inverse + 1)) != 0)
         return -1;
     return 32 - __builtin_popcount(inverse);
-}
-
-QString dotted(std::uint32_t net) {
-    const std::uint32_t h = ntohl(net);
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg(h >> 24)
-        .arg((h >> 16) & 0xff)
-        .arg((h >> 8) & 0xff)
-        .arg(h & 0xff);
 }
 
 CachePtr allocCache(int (*alloc)(nl_sock*, nl_cache**), nl_sock* sock) {
@@ -154,13 +148,6 @@ std::uint32_t readProtocol(std::uint8_t protocol) {
     default:
         return kProtoNetMgmt;
     }
-}
-
-void sortRoutes(std::vector<RouteRow>& rows) {
-    std::stable_sort(rows.begin(), rows.end(), [](const RouteRow& a, const RouteRow& b) {
-        return std::make_tuple(ntohl(a.dest), a.proto, a.policy, ntohl(a.nextHop)) <
-               std::make_tuple(ntohl(b.dest), b.proto, b.policy, ntohl(b.nextHop));
-    });
 }
 
 enum Mode { Add, Restore, Delete };
@@ -292,7 +279,7 @@ std::optional<std::vector<RouteRow>> NetlinkRouteTable::readRoutes(bool clientOn
     }
     if (err < 0)
         return std::nullopt;
-    sortRoutes(rows);
+    sortRouteRows(rows);
     return rows;
 }
 
@@ -321,9 +308,7 @@ std::optional<std::vector<AddressRow>> NetlinkRouteTable::addresses() const {
                         std::uint32_t(std::max(rtnl_addr_get_ifindex(a), 0)),
                         prefixToMask(unsigned(std::max(rtnl_addr_get_prefixlen(a), 0)))});
     });
-    std::stable_sort(rows.begin(), rows.end(), [](const AddressRow& a, const AddressRow& b) {
-        return ntohl(a.addr) < ntohl(b.addr);
-    });
+    sortAddressRows(rows);
     return rows;
 }
 
@@ -379,14 +364,14 @@ std::vector<AdapterInfo> NetlinkRouteTable::adapters() const {
         const auto it = byLink.find(int(a.index));
         if (it != byLink.end())
             for (rtnl_addr* addr : it->second)
-                a.addresses.append(
-                    {dotted(ipv4(rtnl_addr_get_local(addr))),
-                     dotted(prefixToMask(unsigned(std::max(rtnl_addr_get_prefixlen(addr), 0))))});
+                a.addresses.append({dottedText(ipv4(rtnl_addr_get_local(addr))),
+                                    dottedText(prefixToMask(
+                                        unsigned(std::max(rtnl_addr_get_prefixlen(addr), 0))))});
         // The adapter's gateway: its first default route through a gateway.
         if (routes)
             for (const RouteRow& r : *routes)
                 if (r.dest == 0 && r.mask == 0 && r.type == kTypeIndirect && r.ifIndex == a.index) {
-                    a.gateway = dotted(r.nextHop);
+                    a.gateway = dottedText(r.nextHop);
                     break;
                 }
         list.push_back(std::move(a));

@@ -1,6 +1,8 @@
 #include "client/platform/sim/simmachine.h"
 
 #include "client/common/dottedquad.h"
+#include "client/platform/addresstext.h"
+#include "client/platform/routeorder.h"
 
 #include <QtEndian>
 #include <algorithm>
@@ -23,10 +25,6 @@ const QString kInterfacesKey =
 
 std::uint32_t net(const char* dotted) {
     return *SimMachine::toNet(QString::fromLatin1(dotted));
-}
-
-std::uint32_t host(std::uint32_t netOrder) {
-    return qFromBigEndian(netOrder);
 }
 
 QString fold(const QString& name) {
@@ -105,12 +103,7 @@ std::optional<std::uint32_t> SimMachine::toNet(const QString& dotted) {
 }
 
 QString SimMachine::toDotted(std::uint32_t netOrder) {
-    const std::uint32_t h = host(netOrder);
-    return QStringLiteral("%1.%2.%3.%4")
-        .arg(h >> 24)
-        .arg((h >> 16) & 0xff)
-        .arg((h >> 8) & 0xff)
-        .arg(h & 0xff);
+    return dottedText(netOrder);
 }
 
 // --- registry ---
@@ -154,10 +147,7 @@ std::optional<std::vector<RouteRow>> SimMachine::routes() const {
     if (!tablesReadable_)
         return std::nullopt;
     std::vector<RouteRow> rows = routes_;
-    std::stable_sort(rows.begin(), rows.end(), [](const RouteRow& a, const RouteRow& b) {
-        return std::make_tuple(host(a.dest), a.proto, a.policy, host(a.nextHop)) <
-               std::make_tuple(host(b.dest), b.proto, b.policy, host(b.nextHop));
-    });
+    sortRouteRows(rows);
     return rows;
 }
 
@@ -166,9 +156,7 @@ std::optional<std::vector<AddressRow>> SimMachine::addresses() const {
     if (!tablesReadable_)
         return std::nullopt;
     std::vector<AddressRow> rows = addresses_;
-    std::stable_sort(rows.begin(), rows.end(), [](const AddressRow& a, const AddressRow& b) {
-        return host(a.addr) < host(b.addr);
-    });
+    sortAddressRows(rows);
     return rows;
 }
 

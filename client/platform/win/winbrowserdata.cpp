@@ -11,13 +11,10 @@ namespace vc {
 
 namespace {
 
-struct CacheFindTraits {
-    using Handle = HANDLE;
-    static Handle empty() { return nullptr; }
-    static bool valid(Handle h) { return h != nullptr; }
-    static void close(Handle h) { FindCloseUrlCache(h); }
-};
-using UniqueCacheFind = win::UniqueHandle<CacheFindTraits>;
+void closeCacheFind(HANDLE find) {
+    FindCloseUrlCache(find);
+}
+using UniqueCacheFind = win::UniqueHandle<win::NullHandleTraits<HANDLE, &closeCacheFind>>;
 
 // Largest entry record accepted when the cache asks for more room.
 constexpr DWORD kMaxEntryBytes = 1024 * 1024;

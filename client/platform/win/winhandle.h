@@ -56,13 +56,18 @@ struct KernelTraits { // CreateEvent, OpenProcess, thread handles: empty is null
 // treats both as empty, so one kind covers both.
 using UniqueKernelHandle = UniqueHandle<KernelTraits>;
 
-struct RegKeyTraits {
-    using Handle = HKEY;
+// A handle kind whose empty value is null, closed by `Close`.
+template <typename H, void (*Close)(H)> struct NullHandleTraits {
+    using Handle = H;
     static Handle empty() { return nullptr; }
     static bool valid(Handle h) { return h != nullptr; }
-    static void close(Handle h) { RegCloseKey(h); }
+    static void close(Handle h) { Close(h); }
 };
-using UniqueRegKey = UniqueHandle<RegKeyTraits>;
+
+inline void closeRegKey(HKEY key) {
+    RegCloseKey(key);
+}
+using UniqueRegKey = UniqueHandle<NullHandleTraits<HKEY, &closeRegKey>>;
 
 // Text across the Win32 boundary: UTF-16 both ways.
 inline std::wstring wide(const QString& text) {

@@ -17,13 +17,10 @@ namespace vc {
 
 namespace {
 
-struct LibraryTraits {
-    using Handle = HMODULE;
-    static Handle empty() { return nullptr; }
-    static bool valid(Handle h) { return h != nullptr; }
-    static void close(Handle h) { FreeLibrary(h); }
-};
-using UniqueLibrary = win::UniqueHandle<LibraryTraits>;
+void closeLibrary(HMODULE library) {
+    FreeLibrary(library);
+}
+using UniqueLibrary = win::UniqueHandle<win::NullHandleTraits<HMODULE, &closeLibrary>>;
 
 // Copies text into a fixed wide field, cut to fit and always terminated.
 template <size_t N> void copyField(WCHAR (&field)[N], const QString& text) {

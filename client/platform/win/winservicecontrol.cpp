@@ -11,13 +11,10 @@ namespace vc {
 
 namespace {
 
-struct ScTraits {
-    using Handle = SC_HANDLE;
-    static Handle empty() { return nullptr; }
-    static bool valid(Handle h) { return h != nullptr; }
-    static void close(Handle h) { CloseServiceHandle(h); }
-};
-using UniqueSc = win::UniqueHandle<ScTraits>;
+void closeService(SC_HANDLE handle) {
+    CloseServiceHandle(handle);
+}
+using UniqueSc = win::UniqueHandle<win::NullHandleTraits<SC_HANDLE, &closeService>>;
 
 UniqueSc openManager(DWORD access) {
     return UniqueSc(OpenSCManagerW(nullptr, nullptr, access));
