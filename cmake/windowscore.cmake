@@ -8,15 +8,24 @@ find_package(Qt6 REQUIRED COMPONENTS Core)
 find_package(Threads REQUIRED)
 
 set(VCWIN_CORE_SOURCES
-    client/app/delay.cpp client/app/workerthread.cpp client/app/updaterlookup.cpp
+    client/base/delay.cpp client/base/workerthread.cpp client/base/uipost.cpp
+    client/app/updaterlookup.cpp
     client/common/codec.cpp client/common/dottedquad.cpp client/common/inidocument.cpp
-    client/common/uipost.cpp
     client/games/delimitedsplit.cpp client/games/gamepage.cpp
     client/lines/echoengine.cpp client/lines/threadedechoengine.cpp client/lines/probepool.cpp
     client/platform/gatewaymac.cpp client/platform/registrytree.cpp
     client/platform/shelltarget.cpp
     client/service/jsonreader.cpp
     client/tunnel/servicemanager.cpp)
+# The Windows backends sit beside platform/linux: they may include the seams and
+# the base pieces only (checked before anything compiles, as on Linux).
+set(VC_LAYER_TABLE "${CMAKE_BINARY_DIR}/layers.txt")
+file(WRITE "${VC_LAYER_TABLE}" "platform/win: platform/win platform base\n")
+add_custom_target(vc_layer_check
+  COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -DTABLE=${VC_LAYER_TABLE}
+          -P ${PROJECT_SOURCE_DIR}/cmake/checklayers.cmake
+  COMMENT "Checking that the Windows backends include only folders below them")
+
 file(GLOB VCWIN_PLATFORM_SOURCES CONFIGURE_DEPENDS client/platform/sim/*.cpp client/platform/win/*.cpp)
 add_library(vccorewin STATIC ${VCWIN_CORE_SOURCES} ${VCWIN_PLATFORM_SOURCES})
 target_include_directories(vccorewin PUBLIC ${PROJECT_SOURCE_DIR})
@@ -25,6 +34,7 @@ target_compile_definitions(vccorewin PUBLIC VC_VERSION="${PROJECT_VERSION}" UNIC
                            WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 target_link_libraries(vccorewin PUBLIC Qt6::Core Threads::Threads
                       PRIVATE advapi32 iphlpapi ws2_32 shell32 user32 wininet ntdll)
+add_dependencies(vccorewin vc_layer_check)
 
 if(NOT VC_WINDOWS_TESTS)
   return()

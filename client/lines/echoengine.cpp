@@ -1,22 +1,13 @@
 #include "client/lines/echoengine.h"
 
-#include "client/lines/threadedechoengine.h"
-#ifdef _WIN32
-#include "client/lines/winechoengine.h"
-#else
 #include "client/lines/muxechoengine.h"
-#endif
+#include "client/lines/threadedechoengine.h"
 
 namespace vc {
 
 std::unique_ptr<EchoEngine> makeEchoEngine(Icmp& icmp) {
-#ifdef _WIN32
-    if (dynamic_cast<WinIcmp*>(&icmp))
-        return std::make_unique<WinEchoEngine>();
-#else
-    if (auto* linuxIcmp = dynamic_cast<LinuxIcmp*>(&icmp))
-        return std::make_unique<MuxEchoEngine>(linuxIcmp->kind());
-#endif
+    if (auto mux = icmp.makeMux())
+        return std::make_unique<MuxEchoEngine>(std::move(mux));
     return std::make_unique<ThreadedEchoEngine>(icmp, 4);
 }
 

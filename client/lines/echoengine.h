@@ -29,8 +29,8 @@ public:
     virtual void submit(const EchoJob& job, Done done) = 0;
 };
 
-// The Linux backend's multiplexer when `icmp` is that backend; otherwise a few
-// threads that call `icmp` one request at a time.
+// The backend's multiplexer when it has one; otherwise a few threads that call
+// `icmp` one request at a time.
 std::unique_ptr<EchoEngine> makeEchoEngine(Icmp& icmp);
 
 // No echo could be sent at all (no ICMP socket allowed), as opposed to a probe

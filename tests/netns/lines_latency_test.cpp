@@ -1,5 +1,6 @@
 #include "client/lines/lineprobes.h"
 #include "client/lines/muxechoengine.h"
+#include "client/platform/linux/linuxicmp.h"
 #include "tests/netns/latencylab.h"
 #include "tests/netns/netnsfixture.h"
 #include "tests/unit/lines_fixture.h"
@@ -33,7 +34,7 @@ TEST_F(LatencyLabTest, SmartChoiceFindsTheFastestOfAThousandLines) {
         list.append({name(i), QString::fromStdString(latencylab::lineAddress(i))});
     w.linecatalog = IniDocument::parse(vctest::catalogueText({{QStringLiteral("Area"), list}}));
     // Made inside the namespace, so the echo threads live there.
-    MuxEchoEngine engine;
+    MuxEchoEngine engine(std::make_unique<IcmpMux>());
     LineCatalog lines{{w.app, w.mysession, w.registry, w.linecatalog, {}}, w.view};
     LineProbes probes{{w.app, lines, w.routeinfo, engine, w.Timer1}, w.view};
     lines.restoreselection();

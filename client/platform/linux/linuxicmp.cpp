@@ -275,6 +275,10 @@ std::optional<IcmpSocketKind> probeIcmpSocketKind(QString* why) {
 
 LinuxIcmp::LinuxIcmp(IcmpSocketKind kind) : kind_(kind) {}
 
+std::unique_ptr<EchoMux> LinuxIcmp::makeMux() const {
+    return std::make_unique<IcmpMux>(kind_);
+}
+
 EchoReply LinuxIcmp::echo(const QString& host, int payloadSize, int ttl, int timeoutMs) {
     EchoReply reply;
     if (!validRequest(payloadSize, ttl, &reply.error))

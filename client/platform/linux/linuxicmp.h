@@ -24,6 +24,8 @@ class LinuxIcmp : public Icmp {
 public:
     explicit LinuxIcmp(IcmpSocketKind kind = IcmpSocketKind::Auto);
     EchoReply echo(const QString& host, int payloadSize, int ttl, int timeoutMs) override;
+    // An IcmpMux of the same socket kind.
+    std::unique_ptr<EchoMux> makeMux() const override;
     IcmpSocketKind kind() const { return kind_; }
 
 private:
@@ -34,22 +36,18 @@ private:
 // host names are resolved on a second thread so a slow resolver never holds
 // up the others. Every request has its own (identifier, sequence) key, so
 // replies are never confused even though requests share a socket.
-class IcmpMux {
+class IcmpMux : public EchoMux {
 public:
-    using Done = std::function<void(const EchoReply&)>;
-
     explicit IcmpMux(IcmpSocketKind kind = IcmpSocketKind::Auto);
     // Drops the requests still in flight without calling their `done`.
-    ~IcmpMux();
+    ~IcmpMux() override;
     IcmpMux(const IcmpMux&) = delete;
     IcmpMux& operator=(const IcmpMux&) = delete;
 
-    // Thread-safe. `done` always runs later on the mux's thread, also for a
-    // request that fails at once, so it may submit again. The request goes out
-    // at `notBefore` or at once when that has passed, so a caller can hand
-    // over a whole paced series in one go instead of waking up per request.
+    // `notBefore` lets a caller hand over a whole paced series in one go
+    // instead of waking up per request.
     void submit(const QString& host, int payloadSize, int ttl, int timeoutMs, Done done,
-                std::chrono::steady_clock::time_point notBefore = {});
+                std::chrono::steady_clock::time_point notBefore = {}) override;
     // Requests submitted and not yet answered or timed out (also those not yet due).
     int pending() const;
 

@@ -149,6 +149,10 @@ EchoReply WinIcmp::echo(const QString& host, int payloadSize, int ttl, int timeo
     return reply;
 }
 
+std::unique_ptr<EchoMux> WinIcmp::makeMux() const {
+    return std::make_unique<WinIcmpMux>();
+}
+
 struct WinIcmpMux::Impl {
     struct Request {
         QString host;

@@ -2,8 +2,6 @@
 
 #include "client/platform/icmp.h"
 
-#include <chrono>
-#include <functional>
 #include <memory>
 
 namespace vc {
@@ -13,27 +11,24 @@ namespace vc {
 class WinIcmp : public Icmp {
 public:
     EchoReply echo(const QString& host, int payloadSize, int ttl, int timeoutMs) override;
+    // A WinIcmpMux.
+    std::unique_ptr<EchoMux> makeMux() const override;
 };
 
 // Many echoes in flight without a thread each: every request is an
 // asynchronous IcmpSendEcho2 with an event, and one thread waits on the events
 // (up to 63 at once; further requests wait their turn). Names are resolved on
 // a second thread, so a slow resolver never holds up the others.
-class WinIcmpMux {
+class WinIcmpMux : public EchoMux {
 public:
-    using Done = std::function<void(const EchoReply&)>;
-
     WinIcmpMux();
     // Drops the requests still in flight without calling their `done`.
-    ~WinIcmpMux();
+    ~WinIcmpMux() override;
     WinIcmpMux(const WinIcmpMux&) = delete;
     WinIcmpMux& operator=(const WinIcmpMux&) = delete;
 
-    // Thread-safe. `done` runs later on the mux's thread, also for a request
-    // that fails at once, so it may submit again. The request goes out at
-    // `notBefore`, or at once when that has passed.
     void submit(const QString& host, int payloadSize, int ttl, int timeoutMs, Done done,
-                std::chrono::steady_clock::time_point notBefore = {});
+                std::chrono::steady_clock::time_point notBefore = {}) override;
     // Requests submitted and not yet answered or timed out.
     int pending() const;
 
