@@ -19,12 +19,8 @@ set(VCWIN_CORE_SOURCES
     client/tunnel/servicemanager.cpp)
 # The Windows backends sit beside platform/linux: they may include the seams and
 # the base pieces only (checked before anything compiles, as on Linux).
-set(VC_LAYER_TABLE "${CMAKE_BINARY_DIR}/layers.txt")
-file(WRITE "${VC_LAYER_TABLE}" "platform/win: platform/win platform base\n")
-add_custom_target(vc_layer_check
-  COMMAND ${CMAKE_COMMAND} -DROOT=${PROJECT_SOURCE_DIR} -DTABLE=${VC_LAYER_TABLE}
-          -P ${PROJECT_SOURCE_DIR}/cmake/checklayers.cmake
-  COMMENT "Checking that the Windows backends include only folders below them")
+include(cmake/layers.cmake)
+file(APPEND "${VC_LAYER_TABLE}" "platform/win: platform/win platform base\n")
 
 file(GLOB VCWIN_PLATFORM_SOURCES CONFIGURE_DEPENDS client/platform/sim/*.cpp client/platform/win/*.cpp)
 add_library(vccorewin STATIC ${VCWIN_CORE_SOURCES} ${VCWIN_PLATFORM_SOURCES})
