@@ -8,7 +8,6 @@ find_package(Qt6 REQUIRED COMPONENTS Core)
 find_package(Threads REQUIRED)
 
 set(VCWIN_CORE_SOURCES
-    client/base/delay.cpp client/base/workerthread.cpp client/base/uipost.cpp
     client/app/updaterlookup.cpp
     client/common/codec.cpp client/common/dottedquad.cpp client/common/inidocument.cpp
     client/games/delimitedsplit.cpp client/games/gamepage.cpp
@@ -22,7 +21,9 @@ set(VCWIN_CORE_SOURCES
 include(cmake/layers.cmake)
 file(APPEND "${VC_LAYER_TABLE}" "platform/win: platform/win platform base\n")
 
-file(GLOB VCWIN_PLATFORM_SOURCES CONFIGURE_DEPENDS client/platform/sim/*.cpp client/platform/win/*.cpp)
+# The base folder is QtCore only by rule, so it comes whole.
+file(GLOB VCWIN_PLATFORM_SOURCES CONFIGURE_DEPENDS client/base/*.cpp client/platform/sim/*.cpp
+     client/platform/win/*.cpp)
 add_library(vccorewin STATIC ${VCWIN_CORE_SOURCES} ${VCWIN_PLATFORM_SOURCES})
 target_include_directories(vccorewin PUBLIC ${PROJECT_SOURCE_DIR})
 # Wide-character Win32 only; Windows 7 is the oldest the backends call into.
