@@ -83,7 +83,7 @@ void DialMonitor::connectedActions(bool fromCheck) {
 
     lockLineTools(d.view);
     d.timers.rast12.start();
-    d.view.setControlEnabled(QStringLiteral("btn_disconn"), true);
+    d.view.setControlEnabled(TunnelControl::btn_disconn, true);
     if (s.ownaccountdial) {
         d.timers.statuscheck.stop();
     } else {

@@ -211,7 +211,7 @@ TEST_F(TunnelConnect, RefusedCredentialsShowTheErrorAndReleaseTheAttempt) {
                             : QStringLiteral("错误：691 用户名和密码无法验证"));
         EXPECT_TRUE(view.idle());
         // A failed dial leaves the route type locked until the next disconnect.
-        EXPECT_FALSE(view.enabled.value(QStringLiteral("routetype"), true));
+        EXPECT_FALSE(view.enabled.value(vc::TunnelControl::routetype, true));
         EXPECT_FALSE(timers.dialupstatus.isActive());
         EXPECT_FALSE(app.vpnconnected);
         EXPECT_TRUE(ras.entryNames().isEmpty());
@@ -244,7 +244,7 @@ TEST_F(TunnelConnect, ADialThatNeverAnswersIsAbandonedBySeventeenSecondCheck) {
               QStringLiteral("Unable to connect, please replace the other line retry"));
     EXPECT_EQ(view.colour, StatusColour::Window);
     EXPECT_TRUE(view.idle());
-    EXPECT_TRUE(view.enabled.value(QStringLiteral("routetype")));
+    EXPECT_TRUE(view.enabled.value(vc::TunnelControl::routetype));
     EXPECT_FALSE(ras.entryExists(entry));
     EXPECT_EQ(tunnel.session().connhandle, 0u);
     EXPECT_TRUE(ras.connections().empty());

@@ -48,8 +48,8 @@ public:
     QString jiasulabel;
     QString linelabel;
     QString protocollabel;
-    QMap<QString, bool> enabled;
-    QMap<QString, bool> shown;
+    QMap<vc::TunnelControl, bool> enabled;
+    QMap<vc::TunnelControl, bool> shown;
     bool aichose = false;
     bool lp2p = false; // mode one unless a test asks for mode two
     bool strong = false;
@@ -73,8 +73,8 @@ public:
     void setJiasulabel(const QString& text) override { jiasulabel = text; }
     void setLinelabel(const QString& text) override { linelabel = text; }
     void setProtocollabel(const QString& text) override { protocollabel = text; }
-    void setControlEnabled(const QString& name, bool on) override { enabled[name] = on; }
-    void setControlShown(const QString& name, bool on) override { shown[name] = on; }
+    void setControlEnabled(vc::TunnelControl c, bool on) override { enabled[c] = on; }
+    void setControlShown(vc::TunnelControl c, bool on) override { shown[c] = on; }
     bool aichoseChecked() const override { return aichose; }
     bool lp2pChecked() const override { return lp2p; }
     bool sCheckBox1Checked() const override { return strong; }
@@ -115,8 +115,8 @@ public:
     QString usertimelabel = QStringLiteral("<untouched>");
     std::optional<bool> realNameVerified;
     bool connectOffered() const override {
-        return shown.value(QStringLiteral("btn_conn"), true) &&
-               enabled.value(QStringLiteral("btn_conn"), true);
+        return shown.value(vc::TunnelControl::btn_conn, true) &&
+               enabled.value(vc::TunnelControl::btn_conn, true);
     }
     void disableTray() override {}
     void copyToClipboard(const QString&) override {}
@@ -129,13 +129,14 @@ public:
 
     // Idle: connect offered, line tools usable.
     bool idle() const {
-        return shown.value(QStringLiteral("btn_conn")) &&
-               !shown.value(QStringLiteral("btn_disconn")) && enabled.value(QStringLiteral("vt1"));
+        return shown.value(vc::TunnelControl::btn_conn) &&
+               !shown.value(vc::TunnelControl::btn_disconn) &&
+               enabled.value(vc::TunnelControl::vt1);
     }
     bool locked() const {
-        return !shown.value(QStringLiteral("btn_conn"), true) &&
-               shown.value(QStringLiteral("btn_disconn")) &&
-               !enabled.value(QStringLiteral("vt1"), true);
+        return !shown.value(vc::TunnelControl::btn_conn, true) &&
+               shown.value(vc::TunnelControl::btn_disconn) &&
+               !enabled.value(vc::TunnelControl::vt1, true);
     }
 };
 

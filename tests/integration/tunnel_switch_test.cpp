@@ -26,7 +26,7 @@ TEST_F(TunnelSwitch, ADropWithoutRedialIsReportedOnEveryTick) {
     EXPECT_EQ(view.status, QStringLiteral("Disconnected"));
     EXPECT_FALSE(app.vpnconnected);
     EXPECT_TRUE(view.idle());
-    EXPECT_FALSE(view.enabled.value(QStringLiteral("routetype"), true));
+    EXPECT_FALSE(view.enabled.value(vc::TunnelControl::routetype, true));
     EXPECT_FALSE(routing.gamerouteadded);
     EXPECT_TRUE(ras.connections().empty());
     EXPECT_TRUE(timers.autodialstatus.isActive());

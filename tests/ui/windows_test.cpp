@@ -197,6 +197,47 @@ TEST_F(WindowsTest, HiddenControlsLieOutsideTheClientArea) {
     EXPECT_EQ(frmmain->linemenu->actions().size(), 3);
 }
 
+TEST_F(WindowsTest, ConnectStepsReachTheControlOfEachName) {
+    frmmain->ensureWebViews();
+    const struct {
+        TunnelControl control;
+        const char* name;
+    } cases[] = {
+        {TunnelControl::routetype, "routetype"},
+        {TunnelControl::btn_conn, "btn_conn"},
+        {TunnelControl::btn_disconn, "btn_disconn"},
+        {TunnelControl::rb_pptp, "rb_pptp"},
+        {TunnelControl::rb_lp2p, "rb_lp2p"},
+        {TunnelControl::sCheckBox1, "sCheckBox1"},
+        {TunnelControl::cesu, "cesu"},
+        {TunnelControl::btn_speed, "btn_speed"},
+        {TunnelControl::vt1, "vt1"},
+        {TunnelControl::sb, "sb"},
+        {TunnelControl::aichose, "aichose"},
+        {TunnelControl::flushline, "flushline"},
+        {TunnelControl::adset, "adset"},
+        {TunnelControl::web2, "web2"},
+        {TunnelControl::linenametxt, "linenametxt"},
+        {TunnelControl::linenamesearch, "linenamesearch"},
+        {TunnelControl::addgame, "addgame"},
+    };
+    for (const auto& c : cases) {
+        QWidget* w = frmmain->findChild<QWidget*>(QString::fromLatin1(c.name));
+        ASSERT_NE(w, nullptr) << c.name;
+        frmmain->setControlEnabled(c.control, false);
+        EXPECT_FALSE(w->isEnabled()) << c.name;
+        frmmain->setControlEnabled(c.control, true);
+        EXPECT_TRUE(w->isEnabled()) << c.name;
+        frmmain->setControlShown(c.control, false);
+        EXPECT_TRUE(w->isHidden()) << c.name;
+    }
+    // The selectors are the list and the area bar, which the steps address by their own names.
+    frmmain->setControlEnabled(TunnelControl::IPAddrTxt, false);
+    frmmain->setControlEnabled(TunnelControl::AreaTxt2, false);
+    EXPECT_TRUE(frmmain->vt1->isEnabled());
+    EXPECT_TRUE(frmmain->sb->isEnabled());
+}
+
 TEST_F(WindowsTest, UpdateWindowDownloadSetsTheChoice) {
     client->mysession().update([](SessionFields& s) {
         s.netversion = QStringLiteral("2.2.0");

@@ -227,8 +227,8 @@ public:
     void setDatalabel(const QString& text) override;
     void setJiasulabel(const QString& text) override;
     void setProtocollabel(const QString& text) override;
-    void setControlEnabled(const QString& name, bool enabled) override;
-    void setControlShown(const QString& name, bool shown) override;
+    void setControlEnabled(TunnelControl which, bool enabled) override;
+    void setControlShown(TunnelControl which, bool shown) override;
     bool lp2pChecked() const override;
     bool sCheckBox1Checked() const override;
     void focusIPAddrTxt() override;
@@ -259,7 +259,7 @@ protected:
 private:
     void buildClientArea();
     void openSettingsWindow(bool shown);
-    QWidget* controlNamed(const QString& name) const;
+    QWidget* tunnelControl(TunnelControl which) const;
     void buildMenus();
     void buildTray();
     void connectHandlers();

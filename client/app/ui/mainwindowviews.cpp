@@ -3,6 +3,7 @@
 #include "client/app/clientassembly.h"
 #include "client/app/ui/gamepane.h"
 #include "client/lines/linelogic.h"
+#include "client/lines/ui/areabarwidget.h"
 #include "client/lines/ui/linelistview.h"
 #include "client/lines/ui/linepanel.h"
 #include "client/widgets/messagebox.h"
@@ -10,6 +11,7 @@
 
 #include <QCheckBox>
 #include <QClipboard>
+#include <QComboBox>
 #include <QCoreApplication>
 #include <QGuiApplication>
 #include <QLabel>
@@ -213,20 +215,56 @@ void Tfrmmain::setProtocollabel(const QString& text) {
     protocollabel->setText(text);
 }
 
-QWidget* Tfrmmain::controlNamed(const QString& name) const {
-    // web2 is made on its first page; the selectors are not widgets at all.
-    if (name == QLatin1String("web2"))
-        return web2;
-    return findChild<QWidget*>(name);
+QWidget* Tfrmmain::tunnelControl(TunnelControl which) const {
+    switch (which) {
+    case TunnelControl::IPAddrTxt:
+    case TunnelControl::AreaTxt2:
+        return nullptr; // the list and the area bar stand for them
+    case TunnelControl::routetype:
+        return routetype;
+    case TunnelControl::btn_conn:
+        return btn_conn;
+    case TunnelControl::btn_disconn:
+        return btn_disconn;
+    case TunnelControl::rb_pptp:
+        return rb_pptp;
+    case TunnelControl::rb_lp2p:
+        return rb_lp2p;
+    case TunnelControl::sCheckBox1:
+        return sCheckBox1;
+    case TunnelControl::cesu:
+        return cesu;
+    case TunnelControl::btn_speed:
+        return btn_speed;
+    case TunnelControl::vt1:
+        return vt1;
+    case TunnelControl::sb:
+        return sb;
+    case TunnelControl::aichose:
+        return aichose;
+    case TunnelControl::flushline:
+        return flushline;
+    case TunnelControl::adset:
+        return adset;
+    case TunnelControl::web2:
+        return web2; // made on its first page
+    case TunnelControl::linenametxt:
+        return linenametxt;
+    case TunnelControl::linenamesearch:
+        return linenamesearch;
+    case TunnelControl::addgame:
+        return addgame;
+    }
+    return nullptr;
 }
 
-void Tfrmmain::setControlEnabled(const QString& name, bool enabled) {
-    if (QWidget* w = controlNamed(name))
+void Tfrmmain::setControlEnabled(TunnelControl which, bool enabled) {
+    if (QWidget* w = tunnelControl(which))
         w->setEnabled(enabled);
 }
 
-void Tfrmmain::setControlShown(const QString& name, bool shown) {
-    if (QWidget* w = controlNamed(name))
+void Tfrmmain::setControlShown(TunnelControl which, bool shown) {
+    if (QWidget* w = tunnelControl(which))
         w->setVisible(shown);
 }
 
