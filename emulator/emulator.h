@@ -1,7 +1,9 @@
 #pragma once
 
 #include "emulator/httpserver.h"
+#include "emulator/recorder.h"
 #include "emulator/scenario.h"
+#include "emulator/tunnelservers.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -19,35 +21,6 @@
 
 namespace vcemu {
 
-struct RecordedField {
-    QString name;  // decoded
-    QString raw;   // value as sent, still percent-encoded
-    QString value; // decoded: UTF-8 when valid, else the scenario's code page
-};
-
-struct RecordedRequest {
-    qint64 seq = 0;
-    QDateTime time; // when the request was read
-    QString role;
-    QString method;
-    QString path;
-    QString query; // undecoded, as sent
-    QList<RecordedField> queryItems;
-    QList<QPair<QString, QString>> headers; // in the order sent
-    QByteArray body;
-    QList<RecordedField> fields; // form fields of the body, in order
-    int status = 0;              // status sent (0 when a hang never answered)
-    bool refused = false;        // a code did not match: answered as the service refuses
-    QString fault;               // fault applied, empty when none
-    QStringList notes;           // what the emulator found odd about the request
-
-    QString field(const QString& name) const;
-    QString queryItem(const QString& name) const;
-    QString header(const QString& name) const; // case-insensitive
-    QStringList fieldNames() const;
-    QStringList headerNames() const;
-};
-
 // The service on loopback: one listener per host role of the scenario. Answers
 // the login endpoints from the scenario, records every request and injects
 // faults. All members are safe to call from any thread, except that start() and
@@ -62,21 +35,6 @@ struct RecordedRequest {
 // Refused requests (a `checkcode` or `viewstr` that does not match the service's
 // own derivation, a wrong method) get what the service sends then: {"id":"0"} from
 // JSON endpoints and an empty body from the line lists, with status 200.
-// One session of the simulated dial-up service.
-struct TunnelSession {
-    QString server;
-    QString user;
-    QString clientAddress;
-    bool dropped = false;
-};
-
-// What the tunnel servers answer a dial: error 0 and the client address, or the
-// remote-access error code (691 for credentials they do not know).
-struct TunnelAnswer {
-    int error = 0;
-    QString clientAddress;
-};
-
 class Emulator {
 public:
     Emulator();
@@ -139,30 +97,18 @@ public:
 
 private:
     HttpResponse handle(const QString& role, const HttpRequest& req);
+    // The reply to a request of the service's, before any fault.
+    HttpResponse answerLocked(const QString& role, const HttpRequest& req, RecordedRequest& rec);
     HttpResponse control(const HttpRequest& req);
     QString substituteLocked(const QString& text) const;
-    // The configuration reply as `user` gets it: the scenario's, shaped by the account.
-    QJsonObject configForLocked(const QString& user) const;
-    // The page a browser view loads at this role and path, if there is one.
-    std::optional<QString> pageLocked(const QString& role, RecordedRequest& rec) const;
-    // The game host's selection pages and the choice they make; the game page's cookie.
-    QByteArray gameSelectionLocked(RecordedRequest& rec, const QString& codePage,
-                                   std::optional<QString>& pageText);
     QString authorityLocked(const QString& role) const;
 
     mutable std::mutex mutex_;
     Scenario scenario_;
     std::map<QString, QString> bound_; // role -> authority while running
-    QList<RecordedRequest> records_;
-    qint64 nextSeq_ = 1;
-    // Type of the catalogue line at this address ("" when none).
-    QString lineTypeLocked(const QString& server) const;
-    QString connectCheckReplyLocked(const Account& account, const QString& server);
+    Recorder recorder_;
+    TunnelServers tunnels_;
     std::unique_ptr<HttpServer> server_; // touched by start() and stop() only
-    std::map<QString, QList<QPair<QString, QString>>> handedOut_; // server -> user, password
-    QList<TunnelSession> tunnelSessions_;
-    bool tunnelHang_ = false;
-    int nextClientHost_ = 2;
     std::atomic<bool> running_{false};
 };
 

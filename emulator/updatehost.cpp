@@ -1,7 +1,7 @@
 #include "emulator/updatehost.h"
 
 #include "client/common/codepage.h"
-#include "emulator/emulator.h"
+#include "emulator/recorder.h"
 
 #include <QCoreApplication>
 #include <QCryptographicHash>
