@@ -6,7 +6,7 @@
 
 #include "bench/benchstats.h"
 #include "client/platform/linux/linuxicmp.h"
-#include "tests/unit/privatenet.h"
+#include "tests/support/privatenet.h"
 
 #include <QCoreApplication>
 #include <QMap>

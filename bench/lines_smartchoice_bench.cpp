@@ -11,8 +11,8 @@
 #include "bench/lines_benchsupport.h"
 #include "client/lines/linelogic.h"
 #include "client/platform/linux/linuxicmp.h"
-#include "tests/netns/latencylab.h"
-#include "tests/unit/lines_fixture.h"
+#include "tests/support/latencylab.h"
+#include "tests/support/lines_fixture.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -8,8 +8,8 @@
 #include "client/routing/dnsmanager.h"
 #include "client/routing/routemanager.h"
 #include "client/service/session.h"
-#include "tests/netns/netnslab.h"
-#include "tests/unit/common_memregistry.h"
+#include "tests/support/memregistry.h"
+#include "tests/support/netnslab.h"
 
 #include <spawn.h>
 #include <sys/wait.h>

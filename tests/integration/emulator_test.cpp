@@ -1,6 +1,7 @@
 #include "client/service/http.h"
 #include "emulator/emulator.h"
 #include "emulator/encoders.h"
+#include "tests/support/servicepaths.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -23,13 +24,12 @@ namespace {
 
 using vcemu::Emulator;
 using vcemu::Fault;
-
-const QString kDomainCheck = QStringLiteral("/api/pc/int/domaincheckvcnet2112.php");
-const QString kMainCheck = QStringLiteral("/api/pc/int/mainnetcheckvcnet2112.php");
-const QString kBackupCheck = QStringLiteral("/api/pc/int/baknetcheckvcnet2112.php");
-const QString kUserCheck = QStringLiteral("/api/pc/int/usercheckvcnet2112.php");
-const QString kLineList = QStringLiteral("/api/pc/int/linelistvcnet2112.php");
-const QString kFlushLineList = QStringLiteral("/api/pc/int/flushlinelistvcnet2112.php");
+using vctest::kBackupCheck;
+using vctest::kDomainCheck;
+using vctest::kFlushLineList;
+using vctest::kLineList;
+using vctest::kMainCheck;
+using vctest::kUserCheck;
 
 QJsonObject parseObject(const QString& text) {
     return QJsonDocument::fromJson(text.toUtf8()).object();
@@ -450,7 +450,7 @@ TEST_F(DemoEmulator, RunTimeSwitchesFromCode) {
 }
 
 TEST_F(DemoEmulator, SessionChecksAnswerPerAccountAndPagesShowTheirQuery) {
-    const QString date = QStringLiteral("/api/pc/int/datecheckvcnet2112.php");
+    const QString date = vctest::kDatePath;
     const auto dateCheck = [&](const char* password) {
         return post(QStringLiteral("sys"), date,
                     {{QStringLiteral("UserID"), QStringLiteral("demo")},
@@ -467,7 +467,7 @@ TEST_F(DemoEmulator, SessionChecksAnswerPerAccountAndPagesShowTheirQuery) {
     emu.setAccount(demo);
     EXPECT_EQ(dateCheck("demo1234").text, QStringLiteral("expire"));
     const vc::HttpReply silent =
-        post(QStringLiteral("ip"), QStringLiteral("/api/pc/int/ipshowvcnet2112.php"),
+        post(QStringLiteral("ip"), vctest::kIpShowPath,
              {{QStringLiteral("UserID"), QStringLiteral("demo")},
               {QStringLiteral("checkcode"), vcemu::expectedCheckCode(QStringLiteral("demo"))},
               {QStringLiteral("appname"), QStringLiteral("vcwin")},

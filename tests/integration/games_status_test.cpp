@@ -37,7 +37,7 @@ TEST_F(GameStatusLine, MissingGameAndServiceErrorReplaceTheGameLineAndTheErrorWi
                 t.routeerror = QString::fromLatin1(c.routeerror);
             });
         ASSERT_TRUE(timers.gametime.isActive());
-        ASSERT_TRUE(vctest::waitUntil([&] { return !timers.gametime.isActive(); }));
+        ASSERT_TRUE(vctest::waitFor([&] { return !timers.gametime.isActive(); }));
         EXPECT_EQ(view.jiasulabel, c.label);
         tunnel.disconnector().btn_disconnClick();
     }

@@ -7,7 +7,8 @@
 #include "client/routing/routeinfo.h"
 #include "emulator/codes.h"
 #include "emulator/emulator.h"
-#include "tests/unit/lines_fixture.h"
+#include "tests/support/lines_fixture.h"
+#include "tests/support/servicepaths.h"
 
 #include <gtest/gtest.h>
 
@@ -50,8 +51,9 @@ TEST_F(LinesAgainstService, RefreshLoadsTheCatalogueAsSent) {
     auto logic = makeLogic(icmp);
     LineCatalog& lines = logic->lines();
     lines.flushlineClick();
-    EXPECT_TRUE(w.view.boxes.isEmpty()) << w.view.boxes.join(QLatin1Char('\n')).toStdString();
-    const auto requests = emu.requests(QStringLiteral("/api/pc/int/flushlinelistvcnet2112.php"));
+    EXPECT_TRUE(w.view.captionedBoxes().isEmpty())
+        << w.view.captionedBoxes().join(QLatin1Char('\n')).toStdString();
+    const auto requests = emu.requests(vctest::kFlushLineList);
     ASSERT_EQ(requests.size(), 1);
     EXPECT_FALSE(requests.first().refused);
     EXPECT_TRUE(requests.first().notes.isEmpty())
@@ -73,13 +75,14 @@ TEST_F(LinesAgainstService, RefreshLoadsTheCatalogueAsSent) {
     // A reply that comes back empty changes nothing.
     vcemu::Fault empty;
     empty.emptyBody = true;
-    emu.setFault(QStringLiteral("/api/pc/int/flushlinelistvcnet2112.php"), empty);
+    emu.setFault(vctest::kFlushLineList, empty);
     lines.areaitemClick(1);
     EXPECT_EQ(lines.vt1().count(), 5);
     w.view.search = QStringLiteral("okyo");
     lines.linenamesearchClick();
     lines.flushlineClick();
-    EXPECT_EQ(w.view.boxes, QStringList{QStringLiteral("|无法更新服务器列表，请稍后再试")});
+    EXPECT_EQ(w.view.captionedBoxes(),
+              QStringList{QStringLiteral("|无法更新服务器列表，请稍后再试")});
     EXPECT_EQ(vctest::LineWorld().names(lines.vt1()),
               (QStringList{QStringLiteral("Tokyo 01"), QStringLiteral("tokyo 02")}));
 }
@@ -109,12 +112,11 @@ TEST_F(LinesAgainstService, RealEchoesChooseAndMeasureLoopbackLines) {
         EXPECT_LT(row->delay().toInt(), 1000) << row->name.toStdString();
 
     // The single-line probe of the chosen line appends its latency.
-    ASSERT_TRUE(
-        vctest::waitUntil([&] { return w.view.linelabel.contains(QStringLiteral("延时")); }));
+    ASSERT_TRUE(vctest::waitFor([&] { return w.view.linelabel.contains(QStringLiteral("延时")); }));
 
     // The batch test fills every row with a number.
     probes.btn_speedClick();
-    ASSERT_TRUE(vctest::waitUntil([&] {
+    ASSERT_TRUE(vctest::waitFor([&] {
         for (const LineRow& row : lines.vt1().rows()) {
             bool ok = false;
             row->delay().toInt(&ok);

@@ -12,6 +12,8 @@
 #include "emulator/emulator.h"
 #include "tests/integration/tunnel_fixture.h"
 #include "tests/support/emulatorstart.h"
+#include "tests/support/messagerecorder.h"
+#include "tests/support/servicepaths.h"
 #include "tests/support/simconfig.h"
 
 #include <QElapsedTimer>
@@ -27,12 +29,12 @@ namespace {
 using vc::SessionFields;
 using vcemu::Emulator;
 using vcemu::Fault;
+using vctest::kBackupCheck;
+using vctest::kDomainCheck;
+using vctest::kLineList;
+using vctest::kMainCheck;
+using vctest::kUserCheck;
 
-const QString kDomainCheck = QStringLiteral("/api/pc/int/domaincheckvcnet2112.php");
-const QString kMainCheck = QStringLiteral("/api/pc/int/mainnetcheckvcnet2112.php");
-const QString kBackupCheck = QStringLiteral("/api/pc/int/baknetcheckvcnet2112.php");
-const QString kUserCheck = QStringLiteral("/api/pc/int/usercheckvcnet2112.php");
-const QString kLineList = QStringLiteral("/api/pc/int/linelistvcnet2112.php");
 const QString kRegKey = QStringLiteral("Software\\velocorclient");
 
 const QString kNoAnswerZh = QStringLiteral("服务器繁忙或此时网络质量差，请重新尝试连接或稍后再试");
@@ -52,7 +54,7 @@ vc::HostPort hostPort(const QString& authority) {
 }
 
 // The login window as the procedure sees it; every call is written to `events`.
-class FakeLoginView : public vc::LoginView {
+class FakeLoginView : public vctest::MessageRecorder<vc::LoginView> {
 public:
     explicit FakeLoginView(vc::Tmysession& s) : session(s) {}
 
@@ -65,19 +67,13 @@ public:
     bool userClosed = false;
 
     QStringList events;
-    QStringList boxes;
-    QStringList balloons;
 
-    vc::MsgResult messageBox(const QString& text, vc::MsgIcon icon, vc::MsgButtons,
-                             const QString&) override {
+    vc::MsgResult messageBox(const QString& text, vc::MsgIcon icon, vc::MsgButtons buttons,
+                             const QString& caption) override {
         const QString kind =
             icon == vc::MsgIcon::Warning ? QStringLiteral("warning") : QStringLiteral("box");
         events << kind + QLatin1Char(':') + text;
-        boxes << text;
-        return vc::MsgResult::Ok;
-    }
-    void balloon(const QString& title, const QString& text, int) override {
-        balloons << title + QLatin1Char('|') + text;
+        return MessageRecorder::messageBox(text, icon, buttons, caption);
     }
     QString userText() const override { return user; }
     QString passText() const override { return pass; }

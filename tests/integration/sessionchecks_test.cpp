@@ -3,6 +3,7 @@
 #include "client/tunnel/sessionchecks.h"
 #include "emulator/codes.h"
 #include "tests/integration/tunnel_fixture.h"
+#include "tests/support/servicepaths.h"
 
 #include <QJsonObject>
 
@@ -10,11 +11,11 @@ namespace {
 
 using vc::AccountPage;
 using vc::SessionFields;
+using vctest::kDatePath;
+using vctest::kIpShowPath;
+using vctest::kStatusPath;
+using vctest::kUserBackPath;
 
-const QString kStatusPath = QStringLiteral("/api/pc/int/statusheckvcnet2112.php");
-const QString kDatePath = QStringLiteral("/api/pc/int/datecheckvcnet2112.php");
-const QString kIpShowPath = QStringLiteral("/api/pc/int/ipshowvcnet2112.php");
-const QString kUserBackPath = QStringLiteral("/api/pc/int/userbackvcnet2112.php");
 const QString kDisconnecting = QStringLiteral("disconnecting....");
 const QString kOverLimitEn =
     QStringLiteral("Your account has been beyond the online computer connection number, please "
@@ -48,7 +49,7 @@ protected:
 
     // Waits for the re-check thread and the window work it hands over.
     void settleRecheck() {
-        ASSERT_TRUE(vctest::waitUntil([this] { return !checks().backcheckthread().running(); }));
+        ASSERT_TRUE(vctest::waitFor([this] { return !checks().backcheckthread().running(); }));
         checks().backcheckthread().wait();
         QCoreApplication::processEvents();
     }
@@ -263,7 +264,7 @@ TEST_F(SessionChecksTest, AddressDisplayRunsOncePerConnectionAndKeepsWhatABadRep
         // The connect clears the remote address; the test plants one to keep.
         mysession.setValue(&SessionFields::ipremote, QString::fromUtf8(c.before));
         tunnel.monitor().dialupstatusTimer();
-        ASSERT_TRUE(vctest::waitUntil([&] { return !checks().ipshowthread().running(); }));
+        ASSERT_TRUE(vctest::waitFor([&] { return !checks().ipshowthread().running(); }));
         checks().ipshowthread().wait();
         EXPECT_EQ(mysession.value(&SessionFields::ipremote), QString::fromUtf8(c.after));
         const auto shows = sent(kIpShowPath);

@@ -1,6 +1,7 @@
 #include "tests/integration/tunnel_fixture.h"
 
 #include "client/tunnel/connectprocedure.h"
+#include "tests/support/servicepaths.h"
 
 #include <QJsonDocument>
 #include <QJsonObject>
@@ -184,7 +185,7 @@ TEST_F(TunnelConnect, ASilentOrBrokenConnectCheckEndsIdle) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         view = {};
-        emu.setFault(QStringLiteral("/api/pc/int/ipcheckvcnet2112.php"), c.fault);
+        emu.setFault(vctest::kConnectCheck, c.fault);
         select(QStringLiteral("sepA"));
         tunnel.connect().btn_connClick();
         if (!c.status.isEmpty())
@@ -234,7 +235,7 @@ TEST_F(TunnelConnect, ADialThatNeverAnswersIsAbandonedBySeventeenSecondCheck) {
     emu.setTunnelHang(true);
     select(QStringLiteral("own"));
     tunnel.connect().btn_connClick();
-    ASSERT_TRUE(waitUntil([this] { return tunnel.session().dialstate == rs::Authenticate; }));
+    ASSERT_TRUE(waitFor([this] { return tunnel.session().dialstate == rs::Authenticate; }));
     ASSERT_TRUE(view.locked());
     const QString entry = tunnel.session().dialentryname;
     EXPECT_TRUE(ras.entryExists(entry));
@@ -259,7 +260,7 @@ TEST_F(TunnelConnect, DisconnectDuringTheDialUnlocksAndLeavesThePollRunning) {
     emu.setTunnelHang(true);
     select(QStringLiteral("own"));
     tunnel.connect().btn_connClick();
-    ASSERT_TRUE(waitUntil([this] { return tunnel.session().dialstate == rs::Authenticate; }));
+    ASSERT_TRUE(waitFor([this] { return tunnel.session().dialstate == rs::Authenticate; }));
     tunnel.disconnector().btn_disconnClick();
     EXPECT_TRUE(view.idle());
     EXPECT_TRUE(ras.connections().empty());
@@ -438,7 +439,7 @@ TEST_F(TunnelConnect, AHangUpRightAfterTheConnectedNoticeBringsNothingUp) {
 }
 
 TEST_F(TunnelConnect, AConnectUnderWayRefusesEverySecondStart) {
-    const QString routeList = QStringLiteral("/api/pc/int/routelistvcnet2112.php");
+    const QString routeList = vctest::kRouteList;
     vcemu::Fault slow;
     slow.delayMs = 400;
     emu.setFault(routeList, slow);

@@ -6,6 +6,7 @@
 #include "client/tunnel/credentials.h"
 #include "client/tunnel/emulatortunnel.h"
 #include "emulator/emulator.h"
+#include "tests/support/servicepaths.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -16,7 +17,7 @@
 
 namespace {
 
-const QString kConnectCheck = QStringLiteral("/api/pc/int/ipcheckvcnet2112.php");
+using vctest::kConnectCheck;
 
 const QByteArray kScenario = R"({
   "hosts": {"sys": "127.0.0.3:0"},

@@ -25,8 +25,9 @@
 #include "client/tunnel/tunnelview.h"
 #include "emulator/emulator.h"
 #include "emulator/encoders.h"
+#include "tests/support/lines_fixture.h"
+#include "tests/support/messagerecorder.h"
 #include "tests/support/simconfig.h"
-#include "tests/unit/lines_fixture.h"
 
 #include <QMap>
 #include <QTemporaryDir>
@@ -38,7 +39,9 @@ namespace vctest {
 
 // Records what the connect steps show and which controls they switch; the
 // window's main-view side answers as a window with nothing in it would.
-class FakeTunnelView : public vc::TunnelView, public vc::MainView, public vc::AccountView {
+class FakeTunnelView : public MessageRecorder<vc::MainView>,
+                       public vc::TunnelView,
+                       public vc::AccountView {
 public:
     QString status;
     vc::StatusColour colour = vc::StatusColour::Keep;
@@ -59,8 +62,6 @@ public:
     int recharge = 0;
     int minimized = 0;
     QString trayHint;
-    QStringList boxes;
-    QStringList balloons; // "title|text"
 
     void setStatuslabel(const QString& text, vc::StatusColour c) override {
         status = text;
@@ -85,14 +86,6 @@ public:
     void minimizeToTray() override { ++minimized; }
     void setTrayHint(const QString& text) override { trayHint = text; }
     void pumpMessages() override { QCoreApplication::processEvents(); }
-    vc::MsgResult messageBox(const QString& text, vc::MsgIcon, vc::MsgButtons,
-                             const QString&) override {
-        boxes << text;
-        return vc::MsgResult::Ok;
-    }
-    void balloon(const QString& title, const QString& text, int) override {
-        balloons << title + QLatin1Char('|') + text;
-    }
 
     // MainView
     QString ipAddrText() const override { return {}; }
@@ -265,7 +258,7 @@ protected:
 
     // Runs the event loop until the dial has connected or failed.
     bool dialSettled() {
-        return waitUntil([this] {
+        return waitFor([this] {
             const auto st = tunnel.session().dialstate;
             return st == vc::rasstate::Connected || (st >= 602 && st <= 1000);
         });

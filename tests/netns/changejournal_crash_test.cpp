@@ -11,7 +11,7 @@
 #include "client/routing/dnsmanager.h"
 #include "client/routing/routemanager.h"
 #include "client/service/session.h"
-#include "tests/netns/netnslab.h"
+#include "tests/support/netnslab.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

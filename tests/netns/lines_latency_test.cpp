@@ -1,9 +1,9 @@
 #include "client/lines/lineprobes.h"
 #include "client/lines/muxechoengine.h"
 #include "client/platform/linux/linuxicmp.h"
-#include "tests/netns/latencylab.h"
 #include "tests/netns/netnsfixture.h"
-#include "tests/unit/lines_fixture.h"
+#include "tests/support/latencylab.h"
+#include "tests/support/lines_fixture.h"
 
 #include <gtest/gtest.h>
 #include <random>

@@ -1,4 +1,4 @@
-#include "tests/netns/netnslab.h"
+#include "tests/support/netnslab.h"
 
 #include <QCoreApplication>
 #include <gtest/gtest.h>

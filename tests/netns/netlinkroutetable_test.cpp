@@ -7,7 +7,7 @@
 #include "client/routing/routemanager.h"
 #include "client/service/session.h"
 #include "tests/netns/netnsfixture.h"
-#include "tests/unit/common_memregistry.h"
+#include "tests/support/memregistry.h"
 
 #include <QTemporaryDir>
 #include <gtest/gtest.h>

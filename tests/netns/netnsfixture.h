@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tests/netns/netnslab.h"
+#include "tests/support/netnslab.h"
 
 #include <gtest/gtest.h>
 

@@ -7,8 +7,8 @@
 #include "client/lines/ui/linepanel.h"
 #include "client/lines/ui/speedtestwindow.h"
 #include "client/platform/sim/simicmp.h"
+#include "tests/support/lines_fixture.h"
 #include "tests/ui/ui_support.h"
-#include "tests/unit/lines_fixture.h"
 
 #include <QAction>
 #include <QApplication>

@@ -11,7 +11,6 @@
 #include <QMessageBox>
 #include <QMouseEvent>
 #include <QPushButton>
-#include <QThread>
 #include <QTimer>
 #include <functional>
 #include <gtest/gtest.h>

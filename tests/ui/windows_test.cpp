@@ -12,6 +12,7 @@
 #include "client/update/ui/updatewindow.h"
 #include "emulator/codes.h"
 #include "emulator/emulator.h"
+#include "tests/support/servicepaths.h"
 #include "tests/ui/ui_support.h"
 
 #include <QCheckBox>
@@ -435,7 +436,7 @@ TEST_F(LoginFlowTest, ARefreshThatIsNoCatalogueLeavesNoStaleRows) {
     ASSERT_GT(frmmain->vt1->model()->rowCount(), 0);
     vcemu::Fault portal;
     portal.body = QByteArrayLiteral("<html><body>Please sign in to the hotel Wi-Fi</body></html>");
-    emu.setFault(QStringLiteral("/api/pc/int/flushlinelistvcnet2112.php"), portal);
+    emu.setFault(vctest::kFlushLineList, portal);
     frmmain->flushline->click();
     EXPECT_TRUE(client->linecatalog().sections().isEmpty());
     EXPECT_EQ(frmmain->vt1->model()->rowCount(), 0);
@@ -538,7 +539,7 @@ TEST_F(LoginFlowTest, AccountButtonsOpenTheirPagesAndClosingsRecheck) {
     const QString wap = emu.authority(QStringLiteral("wap"));
     const QString query =
         QStringLiteral("?UserName=demo&secstr=") + vcemu::expectedCheckCode("demo");
-    const QString userback = QStringLiteral("/api/pc/int/userbackvcnet2112.php");
+    const QString userback = vctest::kUserBackPath;
     const struct {
         QPushButton* button;
         const char* form;

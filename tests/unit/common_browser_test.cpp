@@ -1,7 +1,7 @@
 #include "client/common/browserhelpers.h"
 #include "client/common/identity.h"
 #include "client/platform/browserdata.h"
-#include "tests/unit/common_memregistry.h"
+#include "tests/support/memregistry.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,6 +1,6 @@
 #include "client/common/text.h"
 #include "client/lines/linecatalog.h"
-#include "tests/unit/lines_fixture.h"
+#include "tests/support/lines_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -202,9 +202,9 @@ TEST_F(LineCatalogTest, AreaClickWhileTestingIsRefused) {
     const QStringList before = rows();
     w.app.speedtesting = true;
     lines.areaitemClick(1);
-    ASSERT_EQ(w.view.boxes.size(), 1);
-    EXPECT_EQ(w.view.boxes.first(), w.app.title + QStringLiteral("|请先关闭测速"));
-    EXPECT_EQ(w.view.icons.first(), MsgIcon::Information);
+    ASSERT_EQ(w.view.captionedBoxes().size(), 1);
+    EXPECT_EQ(w.view.captionedBoxes().first(), w.app.title + QStringLiteral("|请先关闭测速"));
+    EXPECT_EQ(w.view.shownBoxes.front().icon, MsgIcon::Information);
     EXPECT_EQ(rows(), before);
     EXPECT_EQ(w.view.bar.XZ, 0);
 
@@ -212,12 +212,13 @@ TEST_F(LineCatalogTest, AreaClickWhileTestingIsRefused) {
     w.app.langindex = 2;
     lines.AreaTxt2Change();
     lines.AreaTxt2Change2();
-    EXPECT_EQ(w.view.boxes.last(), w.app.title + QStringLiteral("|please close bat speed"));
+    EXPECT_EQ(w.view.captionedBoxes().last(),
+              w.app.title + QStringLiteral("|please close bat speed"));
     EXPECT_EQ(rows(), before);
 
     w.app.speedtesting = false;
     lines.areaitemClick(1);
-    EXPECT_EQ(w.view.boxes.size(), 3);
+    EXPECT_EQ(w.view.captionedBoxes().size(), 3);
     EXPECT_EQ(lines.AreaTxt2().text(), QStringLiteral("Asia"));
     EXPECT_EQ(w.view.bar.XZ, 1);
     EXPECT_TRUE(w.view.bar.XZlit);
@@ -282,7 +283,7 @@ TEST_F(LineCatalogTest, SearchIsCaseSensitiveSubstringAndTakesTheFirstRow) {
     lines.linenamesearchClick();
     EXPECT_EQ(w.view.barRebuilds, rebuildsBefore + 1);
     EXPECT_EQ(rows(), QStringList{QStringLiteral("Singapore 01")});
-    EXPECT_EQ(w.view.boxes.size(), 1);
+    EXPECT_EQ(w.view.captionedBoxes().size(), 1);
 }
 
 TEST(LineTableFocus, LookAheadFromTheTenthRowOn) {
@@ -463,8 +464,9 @@ TEST_F(LineCatalogTest, RefreshReplacesTheCatalogueAndRefocusesRowTwelve) {
     EXPECT_EQ(fetched.first(),
               QStringLiteral("http://127.0.0.4:8000/api/pc/int/flushlinelistvcnet2112.php"
                              "?viewstr=v1ew&&viewuser=demo&&localiprange=1"));
-    EXPECT_EQ(w.view.boxes, QStringList{QStringLiteral("|无法更新服务器列表，请稍后再试")});
-    EXPECT_EQ(w.view.icons.first(), MsgIcon::None);
+    EXPECT_EQ(w.view.captionedBoxes(),
+              QStringList{QStringLiteral("|无法更新服务器列表，请稍后再试")});
+    EXPECT_EQ(w.view.shownBoxes.front().icon, MsgIcon::None);
     EXPECT_EQ(w.view.barRebuilds, rebuilds);
     EXPECT_EQ(rows().size(), 4);
 
@@ -492,7 +494,7 @@ TEST_F(LineCatalogTest, RefreshReplacesTheCatalogueAndRefocusesRowTwelve) {
     lines.flushlineClick();
     EXPECT_EQ(lines.linecatalog().sections(), QStringList{"Three"});
     EXPECT_EQ(rows().size(), 20);
-    EXPECT_TRUE(w.view.boxes.last().endsWith(QStringLiteral("请先关闭测速")));
+    EXPECT_TRUE(w.view.captionedBoxes().last().endsWith(QStringLiteral("请先关闭测速")));
 }
 
 TEST_F(LineCatalogTest, CopyLineNamePutsTheSelectorText) {

@@ -2,13 +2,13 @@
 #include "client/lines/lineprobes.h"
 #include "client/lines/threadedechoengine.h"
 #include "client/platform/sim/simicmp.h"
-#include "tests/unit/lines_fixture.h"
+#include "tests/support/lines_fixture.h"
 
 #include <gtest/gtest.h>
 
 using namespace vc;
 using vctest::CatLine;
-using vctest::waitUntil;
+using vctest::waitFor;
 
 namespace {
 
@@ -58,7 +58,7 @@ TEST_F(ProbeTest, BatchTestWritesLatencyFailuresAndLostCount) {
 
     // Two passes: each row is probed again, a dead line counts every pass.
     for (int pass = 0; pass < 2; ++pass) {
-        ASSERT_TRUE(waitUntil([&] { return engine.open() >= 3; }));
+        ASSERT_TRUE(waitFor([&] { return engine.open() >= 3; }));
         for (const EchoJob& job : engine.openJobs()) {
             EXPECT_EQ(job.payloadSize, 56);
             EXPECT_EQ(job.ttl, 64);
@@ -78,11 +78,11 @@ TEST_F(ProbeTest, BatchTestWritesLatencyFailuresAndLostCount) {
     EXPECT_GE(row(QStringLiteral("dead"))->losttimes(), 2);
     EXPECT_EQ(row(QStringLiteral("five"))->losttimes(), 0);
     // The list is re-sorted after a pass, on the window thread.
-    ASSERT_TRUE(waitUntil([&] { return lines.vt1().rowAt(0)->name == QLatin1String("one"); }));
+    ASSERT_TRUE(waitFor([&] { return lines.vt1().rowAt(0)->name == QLatin1String("one"); }));
     EXPECT_EQ(w.names(lines.vt1()), (QStringList{"one", "five", "dead"}));
 
     // Stop: requests still out are worked off, their results dropped.
-    ASSERT_TRUE(waitUntil([&] { return engine.open() >= 1; }));
+    ASSERT_TRUE(waitFor([&] { return engine.open() >= 1; }));
     probes->btn_speedClick();
     EXPECT_FALSE(w.app.speedtesting);
     EXPECT_EQ(w.view.speedCaption, QStringLiteral("批量测速"));
@@ -106,7 +106,7 @@ TEST_F(ProbeTest, FailureWordFollowsTheLanguage) {
         show(text);
         probes->btn_speedClick();
         EXPECT_EQ(w.view.speedCaption, caption);
-        ASSERT_TRUE(waitUntil([&] { return engine.open() >= 1; }));
+        ASSERT_TRUE(waitFor([&] { return engine.open() >= 1; }));
         engine.answer({}, std::nullopt);
         EXPECT_EQ(lines.vt1().rowAt(0)->delay(), word);
         probes->btn_speedClick();
@@ -126,7 +126,7 @@ TEST_F(ProbeTest, SilentLinesCannotGrowTheQueueWithoutEnd) {
     show(vctest::catalogueText({{QStringLiteral("A"), vctest::numberedLines("L", 150, 5)}}));
     probes->btn_speedClick();
     // Nothing answers: 40 probes run, 40 more wait, and the producer waits too.
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(waitFor([&] {
         return probes->tp1().running() == LineProbes::kTp1Workers &&
                probes->tp1().waiting() >= LineProbes::kTp1QueueBound;
     }));
@@ -137,7 +137,7 @@ TEST_F(ProbeTest, SilentLinesCannotGrowTheQueueWithoutEnd) {
     EXPECT_EQ(probes->tp1().peakRunning(), LineProbes::kTp1Workers);
     // Answers free the slots and the test moves on.
     engine.answerAll([](const QString&) { return std::nullopt; });
-    ASSERT_TRUE(waitUntil([&] { return engine.submitted() > submitted; }));
+    ASSERT_TRUE(waitFor([&] { return engine.submitted() > submitted; }));
     probes->btn_speedClick();
 }
 
@@ -146,11 +146,11 @@ TEST_F(ProbeTest, AreaClickRefusedWhileTestingWorksAfterStop) {
                                 {QStringLiteral("B"), vctest::numberedLines("b", 2, 2)}}));
     probes->btn_speedClick();
     lines.areaitemClick(1);
-    EXPECT_EQ(w.view.boxes.size(), 1);
+    EXPECT_EQ(w.view.captionedBoxes().size(), 1);
     EXPECT_EQ(lines.vt1().rowAt(0)->name, QStringLiteral("a01"));
     probes->btn_speedClick();
     lines.areaitemClick(1);
-    EXPECT_EQ(w.view.boxes.size(), 1);
+    EXPECT_EQ(w.view.captionedBoxes().size(), 1);
     EXPECT_EQ(lines.vt1().rowAt(0)->name, QStringLiteral("b01"));
 }
 
@@ -158,18 +158,18 @@ TEST_F(ProbeTest, ProbesOutliveAReloadOfTheirRows) {
     show(vctest::catalogueText({{QStringLiteral("A"), vctest::numberedLines("a", 3, 1)},
                                 {QStringLiteral("B"), vctest::numberedLines("b", 3, 2)}}));
     probes->btn_speedClick();
-    ASSERT_TRUE(waitUntil([&] { return engine.open() >= 2; }));
+    ASSERT_TRUE(waitFor([&] { return engine.open() >= 2; }));
     probes->btn_speedClick();
     // The single-line probe of a taken row, then at once another area.
     lines.vt1().setFocusedRow(1);
     lines.vt1Click();
-    ASSERT_TRUE(waitUntil([&] { return probes->tpone().running() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return probes->tpone().running() == 1; }));
     const std::weak_ptr<ps> probed = lines.vt1().rowAt(1);
     lines.areaitemClick(1);
     EXPECT_FALSE(probed.expired()); // held by the request
     engine.answerAll([](const QString&) { return std::optional<std::uint32_t>(23); });
     EXPECT_EQ(probes->onelinedelay(), QStringLiteral("20"));
-    ASSERT_TRUE(waitUntil([&] { return w.view.linelabel.contains(QStringLiteral("延时")); }));
+    ASSERT_TRUE(waitFor([&] { return w.view.linelabel.contains(QStringLiteral("延时")); }));
     EXPECT_EQ(w.view.linelabel, QStringLiteral("当前节点：b01 | 延时：20ms"));
     EXPECT_TRUE(probed.expired());
 }
@@ -178,7 +178,7 @@ TEST_F(ProbeTest, SingleProbeFailureLeavesTheLabel) {
     show(vctest::catalogueText({{QStringLiteral("A"), vctest::numberedLines("a", 2, 1)}}));
     lines.vt1().setFocusedRow(0);
     lines.vt1Click();
-    ASSERT_TRUE(waitUntil([&] { return engine.open() == 1; }));
+    ASSERT_TRUE(waitFor([&] { return engine.open() == 1; }));
     EXPECT_EQ(engine.openJobs().first().timeoutMs, 1000);
     engine.answer({}, std::nullopt);
     EXPECT_EQ(probes->onelinedelay(), QString());

@@ -1,6 +1,6 @@
 #include "client/lines/speedtest.h"
 #include "client/platform/sim/simicmp.h"
-#include "tests/unit/lines_fixture.h"
+#include "tests/support/lines_fixture.h"
 
 #include <gtest/gtest.h>
 
@@ -55,7 +55,7 @@ TEST_F(SpeedTestTest, SevenRequestsOneLineEach) {
     speed.Button1Click();
     EXPECT_EQ(w.view.results, QStringList(7, QStringLiteral("Request timed out.")));
     EXPECT_EQ(icmp.echoCount(QStringLiteral("127.0.0.99")), 7);
-    EXPECT_TRUE(w.view.boxes.isEmpty());
+    EXPECT_TRUE(w.view.captionedBoxes().isEmpty());
 }
 
 TEST_F(SpeedTestTest, NoLineSelectedOnlyFocusesTheSelector) {
@@ -76,7 +76,8 @@ TEST_F(SpeedTestTest, EmptyValueWarnsAndSendsNothing) {
     ASSERT_EQ(lines.IPAddrTxt().text(), QStringLiteral("empty"));
     w.view.results << QStringLiteral("old");
     speed.cesuClick();
-    EXPECT_EQ(w.view.boxes, QStringList{QStringLiteral("|发生错误，请关闭程序再重新运行")});
+    EXPECT_EQ(w.view.captionedBoxes(),
+              QStringList{QStringLiteral("|发生错误，请关闭程序再重新运行")});
     EXPECT_TRUE(w.view.results.isEmpty());
     EXPECT_EQ(w.view.cesuStates, (QList<bool>{false, true}));
 }

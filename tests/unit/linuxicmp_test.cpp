@@ -1,7 +1,7 @@
 // Real echo requests: to loopback on the host, and to addresses that never
 // answer only inside a private network namespace.
 #include "client/platform/linux/linuxicmp.h"
-#include "tests/unit/privatenet.h"
+#include "tests/support/privatenet.h"
 
 #include <QElapsedTimer>
 #include <QList>

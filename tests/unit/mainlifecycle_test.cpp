@@ -3,7 +3,8 @@
 #include "client/common/text.h"
 #include "client/platform/sim/simbrowserdata.h"
 #include "client/platform/sim/simshell.h"
-#include "tests/unit/common_memregistry.h"
+#include "tests/support/memregistry.h"
+#include "tests/support/messagerecorder.h"
 
 #include <QDir>
 #include <QFile>
@@ -17,10 +18,11 @@ namespace {
 
 const QString kKey = QStringLiteral("Software\\velocorclient");
 
-class FakeMainView : public MainView {
+class FakeMainView : public vctest::MessageRecorder<MainView> {
 public:
+    FakeMainView() { answer = MsgResult::Yes; }
+
     QStringList calls;
-    MsgResult answer = MsgResult::Yes;
     QString ipAddr = QStringLiteral("line-a");
     int area = 2;
     int line = 5;
@@ -33,12 +35,11 @@ public:
     QString clipboard;
     int exitCode = -1;
 
-    MsgResult messageBox(const QString& text, MsgIcon, MsgButtons,
+    MsgResult messageBox(const QString& text, MsgIcon icon, MsgButtons buttons,
                          const QString& caption) override {
         calls << QStringLiteral("box:") + caption + QLatin1Char('|') + text;
-        return answer;
+        return MessageRecorder::messageBox(text, icon, buttons, caption);
     }
-    void balloon(const QString&, const QString&, int) override {}
     QString ipAddrText() const override { return ipAddr; }
     int areaItemIndex() const override { return area; }
     int lineItemIndex() const override { return line; }

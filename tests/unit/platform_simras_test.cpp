@@ -1,28 +1,17 @@
 #include "client/platform/sim/simmachine.h"
 #include "client/platform/sim/simras.h"
+#include "tests/support/waitfor.h"
 
-#include <QCoreApplication>
-#include <QDeadlineTimer>
-#include <QThread>
 #include <gtest/gtest.h>
 
 namespace {
 
 using namespace vc::rasstate;
 
-template <typename Pred> bool waitUntil(Pred done, int timeoutMs = 5000) {
-    QDeadlineTimer deadline(timeoutMs);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        QThread::msleep(1);
-    }
-    return true;
-}
+using vctest::waitFor;
 
 void pump(int ms) {
-    waitUntil([] { return false; }, ms);
+    waitFor([] { return false; }, ms);
 }
 
 struct Note {
@@ -72,7 +61,7 @@ protected:
 
 TEST_F(SimRasTest, DialWalksEveryStateAndBringsUpTheTunnel) {
     const auto h = dial();
-    ASSERT_TRUE(waitUntil([&] { return ended(); }));
+    ASSERT_TRUE(waitFor([&] { return ended(); }));
     EXPECT_EQ(notes, (std::vector<Note>{{h, OpenPort, 0},
                                         {h, PortOpened, 0},
                                         {h, ConnectDevice, 0},
@@ -113,7 +102,7 @@ TEST_F(SimRasTest, RefusedCredentialsEndWithTheAuthoritysError) {
         return vc::TunnelDecision{vc::rasErrorAuthFailure, {}};
     });
     const auto h = dial();
-    ASSERT_TRUE(waitUntil([&] { return ended(); }));
+    ASSERT_TRUE(waitFor([&] { return ended(); }));
     EXPECT_EQ(notes.back(), (Note{h, Authenticate, 691}));
     EXPECT_EQ(seen.server, QStringLiteral("127.0.0.5"));
     EXPECT_EQ(params.userName, QStringLiteral("u1"));
@@ -129,19 +118,19 @@ TEST_F(SimRasTest, AnAddressThatCannotBeUsedFailsTheDial) {
         return vc::TunnelDecision{0, "nope"};
     });
     const auto h = dial();
-    ASSERT_TRUE(waitUntil([&] { return ended(); }));
+    ASSERT_TRUE(waitFor([&] { return ended(); }));
     EXPECT_EQ(notes.back().error, 720u);
     EXPECT_EQ(ras.status(h).error, 720u);
 }
 
 TEST_F(SimRasTest, HangUpEndsTheConnectionAndThenTheHandle) {
     const auto h = dial();
-    ASSERT_TRUE(waitUntil([&] { return ended(); }));
+    ASSERT_TRUE(waitFor([&] { return ended(); }));
     ASSERT_TRUE(ras.hangUp(h));
     EXPECT_EQ(ras.status(h).state, Disconnected);
     EXPECT_FALSE(hasTunnel(QStringLiteral("10.77.0.2")));
     EXPECT_TRUE(ras.connections().empty());
-    ASSERT_TRUE(waitUntil([&] { return ras.status(h).error == vc::rasErrorInvalidHandle; }));
+    ASSERT_TRUE(waitFor([&] { return ras.status(h).error == vc::rasErrorInvalidHandle; }));
     EXPECT_FALSE(ras.hangUp(h));
     EXPECT_FALSE(ras.statistics(h));
     EXPECT_EQ(ras.status(424242).error, vc::rasErrorInvalidHandle);
@@ -159,7 +148,7 @@ TEST_F(SimRasTest, HangUpDuringTheDialStopsIt) {
 
 TEST_F(SimRasTest, DroppedTunnelReadsDisconnectedUntilHungUp) {
     const auto h = dial();
-    ASSERT_TRUE(waitUntil([&] { return ended(); }));
+    ASSERT_TRUE(waitFor([&] { return ended(); }));
     ASSERT_TRUE(machine->dropConnection(h));
     EXPECT_EQ(ras.status(h).state, Disconnected);
     EXPECT_EQ(ras.status(h).error, 0u);
@@ -172,7 +161,7 @@ TEST_F(SimRasTest, DroppedTunnelReadsDisconnectedUntilHungUp) {
 TEST_F(SimRasTest, HangingDialStaysAtAuthentication) {
     machine->setDialsHang(true);
     const auto h = dial();
-    ASSERT_TRUE(waitUntil([&] { return !notes.empty() && notes.back().state == Authenticate; }));
+    ASSERT_TRUE(waitFor([&] { return !notes.empty() && notes.back().state == Authenticate; }));
     pump(50);
     EXPECT_EQ(notes.back(), (Note{h, Authenticate, 0}));
     EXPECT_EQ(ras.status(h).state, Authenticate);
@@ -208,7 +197,7 @@ TEST_F(SimRasTest, RemoteDefaultGatewayPutsTheTunnelFirstInTheTable) {
     entry.remoteDefaultGateway = true;
     ASSERT_TRUE(ras.writeEntry(entry));
     const auto h = dial();
-    ASSERT_TRUE(waitUntil([&] { return ended(); }));
+    ASSERT_TRUE(waitFor([&] { return ended(); }));
     const auto first = machine->routes()->front();
     EXPECT_EQ(first.dest, 0u);
     EXPECT_EQ(first.nextHop, *vc::SimMachine::toNet(QStringLiteral("10.77.0.2")));

@@ -1,6 +1,6 @@
 #include "client/common/secretbox.h"
 #include "client/login/rememberedvalues.h"
-#include "tests/unit/common_memregistry.h"
+#include "tests/support/memregistry.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,6 +1,6 @@
 #include "client/platform/changejournal.h"
-#include "common_memregistry.h"
 #include "routing_fixture.h"
+#include "tests/support/memregistry.h"
 
 #include <QTemporaryDir>
 

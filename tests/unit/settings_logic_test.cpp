@@ -1,8 +1,9 @@
 #include "client/common/text.h"
 #include "client/settings/preferences.h"
 #include "client/settings/settingslogic.h"
-#include "common_memregistry.h"
 #include "routing_fixture.h"
+#include "tests/support/memregistry.h"
+#include "tests/support/messagerecorder.h"
 
 #include <QMap>
 #include <QSet>
@@ -14,8 +15,14 @@ namespace {
 const QString kKey = QStringLiteral("Software\\velocorclient");
 
 // The window as designed, recording what the logic does to it.
-class FakeSettingsView : public SettingsView {
+class FakeSettingsView : public vctest::MessageRecorder<SettingsView> {
 public:
+    // Everything the settings say, they say as a warning.
+    ~FakeSettingsView() override {
+        for (const vctest::ShownBox& b : shownBoxes)
+            EXPECT_EQ(b.icon, MsgIcon::Warning) << b.text.toStdString();
+    }
+
     QMap<SettingsCheck, bool> checks;
     QMap<SettingsEdit, QString> edits{
         {SettingsEdit::acltime, QStringLiteral("180")},
@@ -26,7 +33,6 @@ public:
     QSet<SettingsGroup> hidden;
     QSet<SettingsGroup> disabled;
     QMap<QString, QString> captions;
-    QStringList messages;
     bool closed = false;
 
     bool checked(SettingsCheck box) const override { return checks.value(box); }
@@ -51,12 +57,6 @@ public:
     }
     void setCaption(const QString& control, const QString& t) override { captions[control] = t; }
     void closeWindow() override { closed = true; }
-    MsgResult messageBox(const QString& t, MsgIcon icon, MsgButtons, const QString&) override {
-        messages << t;
-        EXPECT_EQ(icon, MsgIcon::Warning);
-        return MsgResult::Ok;
-    }
-    void balloon(const QString&, const QString&, int) override {}
 };
 
 class Settings : public vctest::RoutingFixture {
@@ -192,7 +192,7 @@ TEST_F(Settings, RefusedStoreLeavesControlsAndRuntimeAsTheyWere) {
 
     EXPECT_FALSE(logic->sButton1Click());
     EXPECT_FALSE(view->closed);
-    EXPECT_EQ(view->messages.size(), 1);
+    EXPECT_EQ(view->boxes.size(), 1);
 }
 
 TEST_F(Settings, OnlyTheNineKeyNamesAreRegistered) {
@@ -231,7 +231,7 @@ TEST_F(Settings, ConfirmStoresEverythingAndReopeningShowsIt) {
 
     ASSERT_TRUE(logic->sButton1Click());
     EXPECT_TRUE(view->closed);
-    EXPECT_TRUE(view->messages.isEmpty());
+    EXPECT_TRUE(view->boxes.isEmpty());
     EXPECT_EQ(storedText("selectdnsindex"), QStringLiteral("6"));
     EXPECT_EQ(storedText("selectdnsvalue"), QStringLiteral("10.1.1.1, 10.1.1.2"));
     EXPECT_EQ(storedText("shortcutname"), QStringLiteral("END"));
@@ -300,7 +300,7 @@ TEST_F(Settings, IntervalChecksRefuseWithTheWindowOpen) {
         const bool ok = logic->sButton1Click();
         EXPECT_EQ(ok, c.message.isEmpty());
         EXPECT_EQ(view->closed, ok);
-        EXPECT_EQ(view->messages, c.message.isEmpty() ? QStringList{} : QStringList{c.message});
+        EXPECT_EQ(view->boxes, c.message.isEmpty() ? QStringList{} : QStringList{c.message});
         // The DNS choice is stored first; nothing after a failed check is.
         EXPECT_EQ(storedText("selectdnsindex"), QStringLiteral("3"));
         EXPECT_EQ(storedText("acltime"), ok ? c.acltime : QStringLiteral("<none>"));
@@ -316,11 +316,11 @@ TEST_F(Settings, BothAutomaticFeaturesConflictButTheDnsChoiceStays) {
     for (int lang : {2, 1, 3}) {
         SCOPED_TRACE(lang);
         state.langindex = lang;
-        view->messages.clear();
+        view->boxes.clear();
         EXPECT_FALSE(logic->sButton1Click());
         EXPECT_FALSE(view->closed);
         const QString zh = QStringLiteral("自动换IP和自动重拨不能同时启用");
-        EXPECT_EQ(view->messages,
+        EXPECT_EQ(view->boxes,
                   QStringList{lang == 2   ? QStringLiteral("Auto redial and Auto Change IP cannot "
                                                              "simultaneously enabled")
                               : lang == 3 ? toTraditional(zh)
@@ -340,7 +340,7 @@ TEST_F(Settings, EmptyCustomDnsStoresNothing) {
     view->edits[SettingsEdit::dnsiptxt].clear();
     EXPECT_FALSE(logic->sButton1Click());
     EXPECT_FALSE(view->closed);
-    EXPECT_EQ(view->messages, QStringList{QStringLiteral("DNS IP can not be empty")});
+    EXPECT_EQ(view->boxes, QStringList{QStringLiteral("DNS IP can not be empty")});
     EXPECT_TRUE(store.valueNames(Hive::CurrentUser, kKey).isEmpty());
     EXPECT_EQ(dns.vpndns(), QStringLiteral("9.9.9.9"));
 }

@@ -1,5 +1,5 @@
 #include "client/common/stringtool.h"
-#include "tests/unit/common_memregistry.h"
+#include "tests/support/memregistry.h"
 
 #include <gtest/gtest.h>
 

@@ -5,7 +5,8 @@
 #include "client/platform/sim/simservicecontrol.h"
 #include "client/tunnel/l2tpprep.h"
 #include "client/tunnel/servicemanager.h"
-#include "tests/unit/common_memregistry.h"
+#include "tests/support/memregistry.h"
+#include "tests/support/messagerecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -58,23 +59,9 @@ private:
     Log& m_log;
 };
 
-class FakeView : public MessageView {
+class FakeView : public vctest::MessageRecorder<> {
 public:
-    struct Box {
-        QString text;
-        MsgIcon icon;
-        MsgButtons buttons;
-        QString caption;
-    };
-    MsgResult answer = MsgResult::Yes;
-    std::vector<Box> boxes;
-
-    MsgResult messageBox(const QString& text, MsgIcon icon, MsgButtons buttons,
-                         const QString& caption) override {
-        boxes.push_back({text, icon, buttons, caption});
-        return buttons == MsgButtons::YesNo ? answer : MsgResult::Ok;
-    }
-    void balloon(const QString&, const QString&, int) override {}
+    FakeView() { answer = MsgResult::Yes; }
 };
 
 class L2tpTest : public ::testing::Test {
@@ -136,7 +123,7 @@ TEST_F(L2tpTest, TerminatesTheNetsvcsHostAndRestartsServicesInOrder) {
     EXPECT_EQ(log.events, fullRun(QStringLiteral("12")));
     EXPECT_EQ(processes.terminated(), std::vector<std::uint32_t>{12});
     EXPECT_EQ(prohibitIpSec(), RegValue::ofInteger(1));
-    EXPECT_TRUE(view.boxes.empty());
+    EXPECT_TRUE(view.shownBoxes.empty());
 }
 
 TEST_F(L2tpTest, WithoutServiceHostOnlyWritesTheValue) {
@@ -205,7 +192,7 @@ TEST_F(L2tpTest, NestedRunFromInsideAWaitReturnsAtOnce) {
     EXPECT_EQ(nested, 7);
     EXPECT_FALSE(prep.running());
     EXPECT_EQ(log.events, fullRun(QStringLiteral("5")));
-    EXPECT_TRUE(view.boxes.empty());
+    EXPECT_TRUE(view.shownBoxes.empty());
 
     // Once done, a later run finds the next host.
     onWait = nullptr;
@@ -234,20 +221,20 @@ TEST_F(L2tpTest, L2tpq1AskedAndAnsweredInEachLanguage) {
     for (const Texts& t : table) {
         SCOPED_TRACE(t.langindex);
         app.langindex = t.langindex;
-        view.boxes.clear();
+        view.shownBoxes.clear();
         log.events.clear();
 
         make().L2TPQ1Click();
 
-        ASSERT_EQ(view.boxes.size(), 2u);
-        EXPECT_EQ(view.boxes[0].text, t.question);
-        EXPECT_EQ(view.boxes[0].icon, MsgIcon::Question);
-        EXPECT_EQ(view.boxes[0].buttons, MsgButtons::YesNo);
-        EXPECT_EQ(view.boxes[1].text, t.done);
-        EXPECT_EQ(view.boxes[1].icon, MsgIcon::Information);
-        EXPECT_EQ(view.boxes[1].buttons, MsgButtons::Ok);
-        EXPECT_EQ(view.boxes[0].caption, app.title);
-        EXPECT_EQ(view.boxes[1].caption, app.title);
+        ASSERT_EQ(view.shownBoxes.size(), 2u);
+        EXPECT_EQ(view.shownBoxes[0].text, t.question);
+        EXPECT_EQ(view.shownBoxes[0].icon, MsgIcon::Question);
+        EXPECT_EQ(view.shownBoxes[0].buttons, MsgButtons::YesNo);
+        EXPECT_EQ(view.shownBoxes[1].text, t.done);
+        EXPECT_EQ(view.shownBoxes[1].icon, MsgIcon::Information);
+        EXPECT_EQ(view.shownBoxes[1].buttons, MsgButtons::Ok);
+        EXPECT_EQ(view.shownBoxes[0].caption, app.title);
+        EXPECT_EQ(view.shownBoxes[1].caption, app.title);
         EXPECT_EQ(log.events.first(), QStringLiteral("write:ProhibitIPSec"));
     }
     // Only the first run found the host; the final box shows whatever happened.
@@ -258,7 +245,7 @@ TEST_F(L2tpTest, L2tpq1AnsweredNoTouchesNothing) {
     processes.addProcess(5, QStringLiteral("svchost.exe"), QStringLiteral("-k netsvcs"));
     view.answer = MsgResult::No;
     make().L2TPQ1Click();
-    EXPECT_EQ(view.boxes.size(), 1u);
+    EXPECT_EQ(view.shownBoxes.size(), 1u);
     EXPECT_TRUE(log.events.empty());
     EXPECT_FALSE(prohibitIpSec());
     EXPECT_TRUE(services.calls().empty());

@@ -1,6 +1,7 @@
 #include "client/common/text.h"
 #include "client/login/login.h"
 #include "client/update/versioncheck.h"
+#include "tests/support/messagerecorder.h"
 
 #include <gtest/gtest.h>
 
@@ -8,22 +9,7 @@ namespace {
 
 using vc::SessionFields;
 
-struct Balloon {
-    QString title;
-    QString text;
-    int seconds;
-};
-
-class RecordingView : public vc::MessageView {
-public:
-    vc::MsgResult messageBox(const QString&, vc::MsgIcon, vc::MsgButtons, const QString&) override {
-        return vc::MsgResult::Ok;
-    }
-    void balloon(const QString& title, const QString& text, int seconds) override {
-        balloons.push_back({title, text, seconds});
-    }
-    std::vector<Balloon> balloons;
-};
+using RecordingView = vctest::MessageRecorder<>;
 
 class ReminderTest : public ::testing::Test {
 protected:
@@ -47,8 +33,8 @@ TEST_F(ReminderTest, TwoBalloonsThenTheThirdTickStops) {
     EXPECT_TRUE(vercheck.isActive());
     reminder.vercheckTimer();
     EXPECT_FALSE(vercheck.isActive());
-    ASSERT_EQ(view.balloons.size(), 2u);
-    for (const Balloon& b : view.balloons) {
+    ASSERT_EQ(view.shownBalloons.size(), 2u);
+    for (const vctest::ShownBalloon& b : view.shownBalloons) {
         EXPECT_EQ(b.title, QStringLiteral("更新提示"));
         EXPECT_EQ(b.text, QStringLiteral("当前版本: 2.1.12  最新版本: 2.1.13"));
         EXPECT_EQ(b.seconds, 10);
@@ -57,7 +43,7 @@ TEST_F(ReminderTest, TwoBalloonsThenTheThirdTickStops) {
     reminder.start();
     EXPECT_EQ(reminder.remindcount(), 0);
     reminder.vercheckTimer();
-    EXPECT_EQ(view.balloons.size(), 3u);
+    EXPECT_EQ(view.shownBalloons.size(), 3u);
 }
 
 TEST_F(ReminderTest, RemindersOffCountNothingAndSameVersionShowsNothing) {
@@ -65,13 +51,13 @@ TEST_F(ReminderTest, RemindersOffCountNothingAndSameVersionShowsNothing) {
     reminder.start();
     for (int i = 0; i < 4; ++i)
         reminder.vercheckTimer();
-    EXPECT_TRUE(view.balloons.empty());
+    EXPECT_TRUE(view.shownBalloons.empty());
     EXPECT_EQ(reminder.remindcount(), 0);
 
     announce("2", "2.1.12");
     for (int i = 0; i < 3; ++i)
         reminder.vercheckTimer();
-    EXPECT_TRUE(view.balloons.empty());
+    EXPECT_TRUE(view.shownBalloons.empty());
     EXPECT_FALSE(vercheck.isActive());
 }
 

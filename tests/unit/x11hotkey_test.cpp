@@ -1,4 +1,5 @@
 #include "client/platform/linux/x11hotkey.h"
+#include "tests/support/waitfor.h"
 
 #include <QCoreApplication>
 #include <QDeadlineTimer>
@@ -139,13 +140,6 @@ protected:
         XSync(other.get(), False);
     }
 
-    bool waitUntil(const std::function<bool()>& done) {
-        const QDeadlineTimer deadline(5000);
-        while (!done() && !deadline.hasExpired())
-            QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        return done();
-    }
-
     unsigned keyboardState() {
         Window root = 0, child = 0;
         int x = 0, y = 0, wx = 0, wy = 0;
@@ -182,7 +176,7 @@ TEST_F(X11HotKeyTest, PressRunsTheHandlerWhateverTheLockKeys) {
         GTEST_SKIP() << "libXtst is not installed";
     ASSERT_TRUE(hk->registerKey(7, QStringLiteral("F6")));
     press(XK_F6);
-    ASSERT_TRUE(waitUntil([this] { return got.size() == 1; }));
+    ASSERT_TRUE(vctest::waitFor([this] { return got.size() == 1; }));
     EXPECT_EQ(got, std::vector<int>{7});
 
     press(XK_Caps_Lock);
@@ -190,7 +184,7 @@ TEST_F(X11HotKeyTest, PressRunsTheHandlerWhateverTheLockKeys) {
     ASSERT_NE(keyboardState() & LockMask, 0u);
     ASSERT_NE(keyboardState() & ~LockMask, 0u) << "Num Lock is not a modifier";
     press(XK_F6);
-    const bool withLocks = waitUntil([this] { return got.size() == 2; });
+    const bool withLocks = vctest::waitFor([this] { return got.size() == 2; });
     press(XK_Caps_Lock);
     press(XK_Num_Lock);
     EXPECT_TRUE(withLocks);
@@ -212,7 +206,7 @@ TEST_F(X11HotKeyTest, ReleasedAndMovedKeysNoLongerFire) {
     press(XK_F7);
     press(XK_F8);
     press(XK_End);
-    ASSERT_TRUE(waitUntil([this] { return !got.empty(); }));
+    ASSERT_TRUE(vctest::waitFor([this] { return !got.empty(); }));
     EXPECT_EQ(got, std::vector<int>{2});
 }
 

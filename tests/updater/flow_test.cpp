@@ -40,11 +40,11 @@ protected:
         logic = std::make_unique<vc::UpdateLogic>(options(), view, shell, ops ? *ops : files);
         logic->FormCreate();
         logic->FormShow();
-        EXPECT_TRUE(waitUntil([&] { return !logic->checking(); }));
+        EXPECT_TRUE(waitFor([&] { return !logic->checking(); }));
         return *logic;
     }
     void runToEnd() {
-        ASSERT_TRUE(waitUntil([&] { return logic->ended(); }));
+        ASSERT_TRUE(waitFor([&] { return logic->ended(); }));
     }
     bool clientStarted() const { return shell.opened().contains(clientPath()); }
 
@@ -59,7 +59,7 @@ const char* kOffer = R"({"netversion": "2.1.13", "mainfile": "vcwin",
 
 TEST_F(UpdateFlow, TheCheckAsksTheUpdateHostAndShowsTheOffer) {
     show(QString::fromUtf8(kOffer));
-    const auto checks = emulator.requests(kCheckPath);
+    const auto checks = emulator.requests(kUpdateCheck);
     ASSERT_EQ(checks.size(), 1);
     EXPECT_EQ(checks[0].method, QStringLiteral("POST"));
     EXPECT_EQ(checks[0].body, QByteArray("userid=aa&checkcode=aa"));
@@ -193,7 +193,7 @@ TEST_F(UpdateFlow, AFailedThirdFileLeavesTheOldInstallIntact) {
         logic = std::make_unique<vc::UpdateLogic>(o, view, shell, files);
         logic->FormCreate();
         logic->FormShow();
-        ASSERT_TRUE(waitUntil([&] { return !logic->checking(); }));
+        ASSERT_TRUE(waitFor([&] { return !logic->checking(); }));
         logic->startupdateClick();
         runToEnd();
 
@@ -279,7 +279,7 @@ TEST_F(UpdateFlow, CancelDuringADownloadStopsItAndStartsTheClient) {
         {"filename": "vcwin", "text": "new client"},
         {"filename": "lang/zh.ini", "size": 4000, "fault": "drip", "drip": 5}]})"));
     logic->startupdateClick();
-    ASSERT_TRUE(waitUntil([&] {
+    ASSERT_TRUE(waitFor([&] {
         return view.texts.contains(QStringLiteral("正在更新 vcwin: 100.00%")) &&
                QFile::exists(programdir + "lang/zh.ini.tmp");
     }));

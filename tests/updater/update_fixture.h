@@ -2,35 +2,25 @@
 
 #include "client/platform/sim/simshell.h"
 #include "emulator/emulator.h"
+#include "tests/support/servicepaths.h"
+#include "tests/support/waitfor.h"
 #include "updater/installer.h"
 #include "updater/updatelogic.h"
 
 #include <QCoreApplication>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QTemporaryDir>
-#include <QThread>
 #include <functional>
 #include <gtest/gtest.h>
 #include <map>
 
 namespace updatetest {
 
-inline const QString kCheckPath = QStringLiteral("/api/pc/int/updatecheckvcnet2111.php");
+using vctest::kUpdateCheck;
 
-// Runs the event loop until `done` holds; false after `ms`.
-inline bool waitUntil(const std::function<bool()>& done, int ms = 15000) {
-    QDeadlineTimer deadline(ms);
-    while (!done()) {
-        if (deadline.hasExpired())
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
-        QThread::msleep(2);
-    }
-    return true;
-}
+using vctest::waitFor;
 
 // A scenario with only the update host, around the "update" object given.
 inline QByteArray scenarioWith(const QString& updateJson) {
@@ -86,7 +76,7 @@ protected:
     QList<vcemu::RecordedRequest> fileRequests(const QString& method) const {
         QList<vcemu::RecordedRequest> out;
         for (const vcemu::RecordedRequest& r : emulator.requests())
-            if (r.method == method && r.path != kCheckPath)
+            if (r.method == method && r.path != kUpdateCheck)
                 out << r;
         return out;
     }

@@ -37,12 +37,12 @@ TEST_F(UpdateWindow, ControlsSitWhereTheyBelong) {
     EXPECT_TRUE(w.ProgressBar1->isHidden());
 
     w.show();
-    ASSERT_TRUE(waitUntil([&] { return !w.logic().checking(); }));
+    ASSERT_TRUE(waitFor([&] { return !w.logic().checking(); }));
     EXPECT_EQ(w.titlelabel->text(), QStringLiteral("发现新版本: 2.1.13"));
     EXPECT_EQ(w.contentlabel->text(), QStringLiteral("第一段\r\n\r\n第二段"));
 
     w.startupdate->click();
-    ASSERT_TRUE(waitUntil([&] { return w.logic().ended(); }));
+    ASSERT_TRUE(waitFor([&] { return w.logic().ended(); }));
     EXPECT_FALSE(w.isVisible());
     EXPECT_EQ(snapshot(programdir).at("vcwin"), "new");
     EXPECT_TRUE(shell.opened().contains(clientPath()));
@@ -54,14 +54,14 @@ TEST_F(UpdateWindow, ForcedUpdateHidesTheButtonsAndShowsProgress) {
         "drip": 2}]})"));
     vc::Tupdatemain w(options(), shell, files);
     w.show();
-    ASSERT_TRUE(waitUntil([&] { return !w.logic().checking(); }));
+    ASSERT_TRUE(waitFor([&] { return !w.logic().checking(); }));
     EXPECT_TRUE(w.startupdate->isHidden());
     EXPECT_TRUE(w.cancelupdate->isHidden());
-    ASSERT_TRUE(waitUntil([&] { return w.ProgressBar1->value() > 0; }));
+    ASSERT_TRUE(waitFor([&] { return w.ProgressBar1->value() > 0; }));
     EXPECT_TRUE(w.ProgressBar1->isVisible());
     EXPECT_EQ(w.ProgressBar1->maximum(), 600);
     EXPECT_TRUE(w.ProgressLabel1->text().startsWith(QStringLiteral("正在更新 vcwin: ")));
-    ASSERT_TRUE(waitUntil([&] { return w.logic().ended(); }));
+    ASSERT_TRUE(waitFor([&] { return w.logic().ended(); }));
     EXPECT_EQ(snapshot(programdir).at("vcwin").size(), 600);
 }
 

@@ -8,7 +8,9 @@
 #include "client/routing/routeinfo.h"
 #include "client/service/session.h"
 #include "emulator/encoders.h"
-#include "tests/unit/common_memregistry.h"
+#include "tests/support/memregistry.h"
+#include "tests/support/messagerecorder.h"
+#include "tests/support/waitfor.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -26,10 +28,8 @@ inline void PrintTo(const QString& s, std::ostream* os) {
 namespace vctest {
 
 // Records what the line logic shows.
-class FakeLineView : public vc::LineView {
+class FakeLineView : public MessageRecorder<vc::LineView> {
 public:
-    QStringList boxes; // "caption|text"
-    QList<vc::MsgIcon> icons;
     QString search;
     QString linelabel;
     vc::AreaBar bar;
@@ -41,13 +41,6 @@ public:
     int speedShown = 0;
     QList<bool> cesuStates;
 
-    vc::MsgResult messageBox(const QString& text, vc::MsgIcon icon, vc::MsgButtons,
-                             const QString& caption) override {
-        boxes << caption + QLatin1Char('|') + text;
-        icons << icon;
-        return vc::MsgResult::Ok;
-    }
-    void balloon(const QString&, const QString&, int) override {}
     QString searchText() const override { return search; }
     void setSearchText(const QString& text) override { search = text; }
     void setLinelabel(const QString& text) override { linelabel = text; }
@@ -172,18 +165,6 @@ inline QList<CatLine> numberedLines(const QString& prefix, int count, int third,
                       QStringLiteral("127.%1.%2.%3").arg(third).arg(i / 250).arg(i % 250 + 1),
                       QStringLiteral("%1%").arg(i), zone});
     return lines;
-}
-
-inline bool waitUntil(const std::function<bool()>& done, int ms = 10000) {
-    QElapsedTimer clock;
-    clock.start();
-    while (!done()) {
-        if (clock.elapsed() > ms)
-            return false;
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
-        QThread::msleep(1);
-    }
-    return true;
 }
 
 // The session, registry, catalogue and flags the line logic works on.

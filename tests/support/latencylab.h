@@ -8,7 +8,7 @@
 //
 //   vc-lat0  TUN, 10.200.0.1/32, route 10.201.0.0/16 into it; lo up
 
-#include "tests/netns/netnslab.h"
+#include "tests/support/netnslab.h"
 
 #include <poll.h>
 #include <sys/eventfd.h>
