@@ -487,7 +487,7 @@ TEST_F(LoginFlowTest, CancelledLoginEndsWithoutShowingOrSaving) {
 // While a request runs the window takes clicks: a second press of the login
 // button is refused, and a close ends the login before the account is asked.
 TEST_F(LoginFlowTest, DuringARequestASecondPressIsRefusedAndACloseEndsTheLogin) {
-    const QString configCheck = QStringLiteral("/api/pc/int/mainnetcheckvcnet2112.php");
+    const QString configCheck = vctest::kMainCheck;
     vcemu::Fault slow;
     slow.delayMs = 400;
     emu.setFault(configCheck, slow);
@@ -508,7 +508,7 @@ TEST_F(LoginFlowTest, DuringARequestASecondPressIsRefusedAndACloseEndsTheLogin) 
     EXPECT_FALSE(frmmain->FormCreate());
     EXPECT_FALSE(client->app().loginok);
     EXPECT_EQ(emu.requests(configCheck).size(), 1);
-    EXPECT_TRUE(emu.requests(QStringLiteral("/api/pc/int/usercheckvcnet2112.php")).isEmpty());
+    EXPECT_TRUE(emu.requests(vctest::kUserCheck).isEmpty());
 }
 
 // Every page window that opens is recorded and closed once its page has loaded.
