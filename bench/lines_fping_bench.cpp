@@ -5,6 +5,7 @@
 //   lines_fping_bench [live] [dead] [rounds]   (default: 20 5 5)
 
 #include "bench/benchstats.h"
+#include "client/platform/linux/icmpmux.h"
 #include "client/platform/linux/linuxicmp.h"
 #include "tests/support/privatenet.h"
 

@@ -15,6 +15,7 @@
 #include "bench/benchstats.h"
 #include "client/common/secretbox.h"
 #include "client/login/rememberedvalues.h"
+#include "client/platform/linux/filekeystore.h"
 #include "client/platform/linux/fileregistry.h"
 #include "client/widgets/webengineenv.h"
 #include "emulator/emulator.h"
@@ -436,7 +437,8 @@ int main(int argc, char** argv) {
     }
     {
         vc::FileRegistry registry(store);
-        vc::SecretBox secrets(store);
+        vc::FileKeyStore keys(store);
+        vc::SecretBox secrets(keys);
         vc::RememberedStore(registry, secrets)
             .saveAtLogin({true, true, 0, QStringLiteral("demo"), QStringLiteral("demo1234")});
     }

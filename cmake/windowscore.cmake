@@ -11,7 +11,7 @@ set(VCWIN_CORE_SOURCES
     client/app/updaterlookup.cpp
     client/common/codec.cpp client/common/dottedquad.cpp client/common/inidocument.cpp
     client/games/delimitedsplit.cpp client/games/gamepage.cpp
-    client/lines/echoengine.cpp client/lines/threadedechoengine.cpp client/lines/probepool.cpp
+    client/lines/probepool.cpp client/platform/icmp.cpp client/platform/threadedechoengine.cpp
     client/platform/gatewaymac.cpp client/platform/registrytree.cpp
     client/platform/shelltarget.cpp
     client/service/jsonreader.cpp

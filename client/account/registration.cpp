@@ -2,15 +2,17 @@
 
 #include "client/account/picturecode.h"
 #include "client/base/appstate.h"
-#include "client/common/identity.h"
+#include "client/platform/gatewaymac.h"
 #include "client/common/langtext.h"
+#include "client/platform/identity.h"
 #include "client/service/endpoints.h"
 #include "client/service/session.h"
 
 namespace vc {
 
-MachineIds machineIdsOf(const RouteTable& routes) {
-    return {currentUserSid(), gatewayAdapterMac(routes), computerName(), osProductName()};
+MachineIds machineIdsOf(const RouteTable& routes, const Identity& machine) {
+    return {machine.userSid(), gatewayAdapterMac(routes), machine.computerName(),
+            machine.osProductName()};
 }
 
 std::optional<FormRefusal> registrationRefusal(const RegistrationInput& input,

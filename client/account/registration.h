@@ -12,6 +12,7 @@ namespace vc {
 
 struct AppState;
 struct DeployConfig;
+class Identity;
 class RouteTable;
 class Tmysession;
 
@@ -22,7 +23,7 @@ struct MachineIds {
     QString userpcname;
     QString userosname;
 };
-MachineIds machineIdsOf(const RouteTable& routes);
+MachineIds machineIdsOf(const RouteTable& routes, const Identity& machine);
 
 // The registration window's texts, untrimmed, as the user left them.
 struct RegistrationInput {

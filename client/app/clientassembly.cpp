@@ -2,6 +2,7 @@
 
 #include "client/account/accountforms.h"
 #include "client/account/accountpages.h"
+#include "client/app/emulatorrequests.h"
 #include "client/app/mainlifecycle.h"
 #include "client/app/updaterlookup.h"
 #include "client/common/secretbox.h"
@@ -9,11 +10,11 @@
 #include "client/games/gamestatus.h"
 #include "client/lines/linelogic.h"
 #include "client/platform/factory/makeplatform.h"
+#include "client/platform/sim/emulatorlink.h"
 #include "client/routing/changereplay.h"
 #include "client/routing/dnsmanager.h"
 #include "client/routing/routemanager.h"
 #include "client/tunnel/connectprocedure.h"
-#include "client/tunnel/emulatorlink.h"
 #include "client/tunnel/l2tpprep.h"
 #include "client/tunnel/lineswitcher.h"
 #include "client/tunnel/sessionchecks.h"
@@ -49,7 +50,7 @@ ClientAssembly::ClientAssembly(ClientSetup setup)
     if (m_platform->machine && m_config.rasBackend == QLatin1String("sim"))
         m_platform->registry->createKey(Hive::LocalMachine, QString(ConnectProcedure::kRasManKey));
     m_app.programdir = withSeparator(setup.programDir);
-    m_secrets = std::make_unique<SecretBox>(storeRootFor(m_config));
+    m_secrets = std::make_unique<SecretBox>(*m_platform->keys);
 
     // The tunnel's client address comes with the dial; none before the tunnel exists.
     const auto tunnelAddress = [this] {
@@ -74,10 +75,13 @@ ClientAssembly::ClientAssembly(ClientSetup setup)
     // The simulated dial-up service asks the emulator's tunnel servers only where the
     // configuration names them; otherwise it answers dials itself.
     if (m_platform->machine && !m_config.tunnels.host.isEmpty())
-        m_emulatorLink = std::make_unique<EmulatorLink>(m_platform->machine, m_config.tunnels);
+        m_emulatorLink = std::make_unique<EmulatorLink>(m_platform->machine, emulatorRequests(),
+                                                        m_config.tunnels);
     const RouteTable* routes = m_platform->routes.get();
+    const Identity* identity = m_platform->identity.get();
     m_accountForms = std::make_unique<AccountForms>(
-        RegistrationDeps{m_config, m_mysession, m_app, [routes] { return machineIdsOf(*routes); }},
+        RegistrationDeps{m_config, m_mysession, m_app,
+                         [routes, identity] { return machineIdsOf(*routes, *identity); }},
         PasswordChangeDeps{m_config, m_app});
 }
 
@@ -103,7 +107,7 @@ void ClientAssembly::attachViews(MainView& main, TunnelView& tunnel, AccountView
         std::make_unique<VersionReminder>(m_mysession, m_config.version, m_timers.vercheck, main);
     m_tunnel = std::make_unique<TunnelLogic>(
         TunnelDeps{m_config, m_app, m_mysession, m_prefs, *m_routing, *m_dns, m_lineLogic->lines(),
-                   m_lineLogic->probes(), *p.ras, *p.registry, m_timers, tunnel, main,
+                   m_lineLogic->probes(), *p.ras, *p.registry, *p.identity, m_timers, tunnel, main,
                    m_seams.delay, m_seams.sleep, m_seams.now, m_seams.post});
     m_l2tp = std::make_unique<L2tpPreparation>(*p.registry, *p.services, *p.processes, main, m_app,
                                                m_seams.delay);
@@ -111,10 +115,10 @@ void ClientAssembly::attachViews(MainView& main, TunnelView& tunnel, AccountView
     m_gameStatus =
         std::make_unique<GameStatus>(m_routing->routeinfo(), m_app, tunnel, m_timers.gametime);
     m_gameLauncher = std::make_unique<GameLauncher>(m_app, *p.shell, main);
-    m_lifecycle =
-        std::make_unique<MainLifecycle>(MainDeps{m_config, m_mysession, m_app, *p.registry,
-                                                 *p.shell, *p.browser, m_timers, m_programFile},
-                                        main);
+    m_lifecycle = std::make_unique<MainLifecycle>(MainDeps{m_config, m_mysession, m_app,
+                                                           *p.registry, *p.shell, *p.browser,
+                                                           *p.identity, m_timers, m_programFile},
+                                                  main);
     TunnelLogic* t = m_tunnel.get();
     const MainTimers* tm = &m_timers;
     m_checks = std::make_unique<SessionChecks>(

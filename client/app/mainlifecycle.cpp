@@ -156,7 +156,7 @@ void MainLifecycle::revealPages() {
         d.timers.webtime.setSingleShot(true);
         d.timers.webtime.start();
 
-        setBrowserEmulation(d.registry, d.browser, d.programFileName);
+        setBrowserEmulation(d.registry, d.browser, d.identity, d.programFileName);
         // A version that cannot be read counts as 0.
         const int major = browserMajorVersion(browserVersion(d.browser)).value_or(0);
         view.navigateWeb2(gamePageAddress(major));

@@ -13,6 +13,7 @@
 namespace vc {
 
 class BrowserData;
+class Identity;
 class Registry;
 class Shell;
 
@@ -49,6 +50,7 @@ struct MainDeps {
     Registry& registry;
     Shell& shell;
     BrowserData& browser;
+    const Identity& identity;
     MainTimers& timers;
     QString programFileName; // for the browser emulation value
 };

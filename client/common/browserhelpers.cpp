@@ -1,7 +1,7 @@
 #include "client/common/browserhelpers.h"
 
-#include "client/common/identity.h"
 #include "client/platform/browserdata.h"
+#include "client/platform/identity.h"
 #include "client/platform/registry.h"
 
 #include <QDir>
@@ -43,9 +43,9 @@ int browserEmulationValue(int majorVersion) {
     return 0;
 }
 
-bool setBrowserEmulation(Registry& registry, const BrowserData& browser,
+bool setBrowserEmulation(Registry& registry, const BrowserData& browser, const Identity& machine,
                          const QString& programFileName, bool* versionUnreadable) {
-    const QString& key = is64BitWindows() ? kEmulationKeyWow : kEmulationKey;
+    const QString& key = machine.is64Bit() ? kEmulationKeyWow : kEmulationKey;
     const bool keyOpen = registry.createKey(Hive::LocalMachine, key);
     const std::optional<int> major = browserMajorVersion(browserVersion(browser));
     if (versionUnreadable)

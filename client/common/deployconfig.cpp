@@ -110,6 +110,7 @@ const std::map<QString, Setter>& setters() {
         t[QStringLiteral("platform.hotkey")] = backend(&DeployConfig::hotkeyBackend, both);
         t[QStringLiteral("platform.shell")] = backend(&DeployConfig::shellBackend, both);
         t[QStringLiteral("platform.browser")] = backend(&DeployConfig::browserBackend, both);
+        t[QStringLiteral("platform.identity")] = backend(&DeployConfig::identityBackend, both);
         t[QStringLiteral("platform.storeroot")] = text(&DeployConfig::storeRoot, true);
         t[QStringLiteral("demo.statuscheck")] = seconds(&DeployConfig::demoStatuscheckSeconds);
         t[QStringLiteral("demo.datecheck")] = seconds(&DeployConfig::demoDatecheckSeconds);
@@ -209,6 +210,7 @@ BackendChoice backendChoiceFor(const DeployConfig& config) {
     c.services = pick(config.serviceBackend);
     c.hotKey = pick(config.hotkeyBackend);
     c.shell = pick(config.shellBackend);
+    c.identity = pick(config.identityBackend);
     c.storeRoot = storeRootFor(config);
     return c;
 }

@@ -52,6 +52,7 @@ struct DeployConfig {
     QString hotkeyBackend = QStringLiteral("linux");
     QString shellBackend = QStringLiteral("linux");
     QString browserBackend = QStringLiteral("linux");
+    QString identityBackend = QStringLiteral("linux");
     // Root of the file store behind the registry; empty = the user's data folder.
     QString storeRoot;
 

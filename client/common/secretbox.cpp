@@ -1,19 +1,11 @@
 #include "client/common/secretbox.h"
 
-#include "client/common/posixfile.h"
+#include "client/platform/keystore.h"
 
-#include <QDir>
-#include <QFile>
-#include <QRandomGenerator>
-
-#include <cerrno>
-#include <fcntl.h>
 #include <memory>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace vc {
 
@@ -48,39 +40,12 @@ void wipe(QByteArray& a) {
     a.clear();
 }
 
-// Exactly the key's length, read without following a link; anything else is no key.
-QByteArray readKeyFile(const QByteArray& path) {
-    const UniqueFd fd(::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC));
-    if (fd.get() < 0)
-        return {};
-    QByteArray key(kKeyBytes + 1, '\0');
-    qsizetype got = 0;
-    while (got < key.size()) {
-        const ssize_t n = ::read(fd.get(), key.data() + got, static_cast<size_t>(key.size() - got));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            break;
-        got += n;
-    }
-    if (got != kKeyBytes) {
-        wipe(key);
-        return {};
-    }
-    key.truncate(kKeyBytes);
-    return key;
-}
-
 } // namespace
 
-SecretBox::SecretBox(QString storeRoot) : m_root(std::move(storeRoot)) {}
+SecretBox::SecretBox(KeyStore& keys) : m_keys(keys) {}
 
 SecretBox::~SecretBox() {
     wipe(m_key);
-}
-
-QString SecretBox::keyFile() const {
-    return m_root + QLatin1Char('/') + kKeyFileName;
 }
 
 bool SecretBox::isProtected(const QString& stored) {
@@ -90,39 +55,13 @@ bool SecretBox::isProtected(const QString& stored) {
 bool SecretBox::loadKey(bool create) const {
     if (m_key.size() == kKeyBytes)
         return true;
-    const QByteArray path = QFile::encodeName(keyFile());
-    m_key = readKeyFile(path);
-    if (m_key.size() == kKeyBytes)
-        return true;
-    if (!create || m_root.isEmpty() || !QDir().mkpath(m_root))
-        return false;
-
+    m_key = m_keys.read(kKeyBytes);
+    if (m_key.size() == kKeyBytes || !create)
+        return m_key.size() == kKeyBytes;
     QByteArray fresh(kKeyBytes, '\0');
     if (RAND_bytes(bytes(fresh), kKeyBytes) != 1)
         return false;
-    // Written whole under a private name with its final mode, then put in place, so
-    // nobody ever reads a short key or a key with loose permissions.
-    const QByteArray temp = path + ".tmp." + QByteArray::number(::getpid()) + '.' +
-                            QByteArray::number(QRandomGenerator::global()->generate());
-    {
-        const UniqueFd fd(
-            ::open(temp.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
-        if (!fd || !writeAllSynced(fd.get(), fresh)) {
-            ::unlink(temp.constData());
-            wipe(fresh);
-            return false;
-        }
-    }
-    bool placed = ::link(temp.constData(), path.constData()) == 0;
-    if (!placed && errno == EEXIST) {
-        // Another process made one meanwhile: use it. A damaged one is replaced.
-        m_key = readKeyFile(path);
-        if (m_key.size() != kKeyBytes)
-            placed = ::rename(temp.constData(), path.constData()) == 0;
-    }
-    ::unlink(temp.constData());
-    if (placed)
-        m_key = fresh;
+    m_key = m_keys.create(fresh);
     wipe(fresh);
     return m_key.size() == kKeyBytes;
 }

@@ -7,21 +7,21 @@
 
 namespace vc {
 
+class KeyStore;
+
 // Protects short secrets (the remembered password) at rest: AES-256-GCM under a
-// random key kept in "secret.key" (mode 0600) under the store root. Protected
+// random key that the platform's key store keeps private to the user. Protected
 // values carry a prefix, so a plain value written by an older client is told apart
 // and still read back as it is.
 class SecretBox {
 public:
     static constexpr QLatin1StringView kPrefix{"vcp1:"};
-    static constexpr QLatin1StringView kKeyFileName{"secret.key"};
 
-    explicit SecretBox(QString storeRoot);
+    // `keys` must outlive the box.
+    explicit SecretBox(KeyStore& keys);
     ~SecretBox();
     SecretBox(const SecretBox&) = delete;
     SecretBox& operator=(const SecretBox&) = delete;
-
-    QString keyFile() const;
 
     // "vcp1:" + base64(nonce | ciphertext | tag). Creates the key on first use;
     // empty when no key can be had (the caller then stores nothing readable).
@@ -35,10 +35,10 @@ public:
     static bool isProtected(const QString& stored);
 
 private:
-    // The key from the file, or a new one written there when `create` is set.
+    // The stored key, or a new one stored when `create` is set.
     bool loadKey(bool create) const;
 
-    QString m_root;
+    KeyStore& m_keys;
     mutable std::mutex m_mutex;
     mutable QByteArray m_key; // 32 bytes once loaded; wiped on destruction
 };

@@ -1,7 +1,7 @@
 #include "client/lines/linelogic.h"
 
-#include "client/lines/echoengine.h"
 #include "client/lines/lineview.h"
+#include "client/platform/icmp.h"
 
 namespace vc {
 
@@ -68,7 +68,7 @@ public:
 namespace {
 
 std::unique_ptr<EchoEngine> ownEngine(const LineLogicDeps& deps) {
-    return deps.engine ? nullptr : makeEchoEngine(deps.icmp);
+    return deps.engine ? nullptr : deps.icmp.makeEchoEngine();
 }
 
 } // namespace

@@ -5,9 +5,9 @@
 #include "client/base/uipost.h"
 #include "client/common/langtext.h"
 #include "client/common/stringtool.h"
-#include "client/lines/echoengine.h"
 #include "client/lines/linecatalog.h"
 #include "client/lines/lineview.h"
+#include "client/platform/icmp.h"
 #include "client/routing/routeinfo.h"
 
 #include <QTimer>
@@ -229,7 +229,7 @@ void LineProbes::pingthreadExecute(const std::shared_ptr<Run>& run) {
             m_tp1.queue({row->ip, kPayload, kTtl, kBatchTimeoutMs},
                         [row, run, changed, testing](const EchoReply& reply) {
                             std::lock_guard lock(run->mutex);
-                            if (!run->active || !*testing || isNoFacility(reply))
+                            if (!run->active || !*testing || reply.status == EchoStatus::NoFacility)
                                 return;
                             if (reply.ok)
                                 row->setDelay(QString::number(latencyValue(reply.rttMs)));

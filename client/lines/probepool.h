@@ -1,6 +1,6 @@
 #pragma once
 
-#include "client/lines/echoengine.h"
+#include "client/platform/icmp.h"
 
 #include <chrono>
 #include <deque>

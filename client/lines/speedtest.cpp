@@ -4,7 +4,6 @@
 #include "client/common/codec.h"
 #include "client/common/langtext.h"
 #include "client/common/stringtool.h"
-#include "client/lines/echoengine.h"
 #include "client/lines/linecatalog.h"
 #include "client/lines/lineview.h"
 #include "client/platform/icmp.h"
@@ -48,7 +47,7 @@ void SpeedTest::cesuClick() {
         const EchoReply reply = m_icmp.echo(target, kPacketSize, kTtl, kTimeoutMs);
         if (reply.ok)
             ICMPReply(reply.rttMs);
-        else if (isTimeout(reply))
+        else if (reply.status == EchoStatus::TimedOut)
             ICMPReply(std::uint32_t(kTimeoutMs));
         else
             break; // resolution or send error

@@ -3,6 +3,8 @@
 #include "client/platform/browserdata.h"
 #include "client/platform/hotkey.h"
 #include "client/platform/icmp.h"
+#include "client/platform/identity.h"
+#include "client/platform/keystore.h"
 #include "client/platform/ras.h"
 #include "client/platform/registry.h"
 #include "client/platform/routetable.h"
@@ -29,6 +31,9 @@ struct Platform {
     std::unique_ptr<HotKey> hotKey;
     std::unique_ptr<Shell> shell;
     std::unique_ptr<BrowserData> browser;
+    std::unique_ptr<Identity> identity;
+    // Beside the registry's store: on the simulated machine when the registry is.
+    std::unique_ptr<KeyStore> keys;
 };
 
 // Which backend each seam gets: the simulated one, or the one of the system
@@ -41,7 +46,8 @@ struct BackendChoice {
     Backend services = Backend::Sim; // service control and the process list
     Backend hotKey = Backend::Sim;
     Backend shell = Backend::Sim;
-    QString storeRoot; // the native registry's file store
+    Backend identity = Backend::Sim; // the machine's names and its resolver
+    QString storeRoot;               // the native registry's file store and the secrets' key
 };
 
 } // namespace vc

@@ -2,6 +2,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <QUuid>
 #include <cstdint>
 #include <optional>
 
@@ -37,6 +38,10 @@ public:
                             const RegValue& value) = 0;
     virtual bool deleteValue(Hive hive, const QString& path, const QString& name) = 0;
     virtual QStringList valueNames(Hive hive, const QString& path) const = 0;
+    // Names this very store, as RouteTable::identity() names a table.
+    virtual QString storeIdentity() const {
+        return QStringLiteral("unknown ") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    }
 };
 
 } // namespace vc

@@ -3,6 +3,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QUuid>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -89,6 +90,12 @@ public:
     virtual bool restoreRoute(const RouteRow& row) { return addRoute(row); }
     // The rows addRoute marked as the client's; nullopt where the backend marks none.
     virtual std::optional<std::vector<RouteRow>> clientRoutes() const { return std::nullopt; }
+    // Names this very table: equal only for the same table in the same boot, so
+    // a change journal replays a killed run's changes on nothing else. A backend
+    // that cannot tell gives a new name each time: nothing is ever replayed.
+    virtual QString identity() const {
+        return QStringLiteral("unknown ") + QUuid::createUuid().toString(QUuid::WithoutBraces);
+    }
 };
 
 } // namespace vc

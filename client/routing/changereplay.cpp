@@ -1,15 +1,11 @@
 #include "client/routing/changereplay.h"
 
 #include "client/common/deployconfig.h"
-#include "client/platform/linux/netlinkroutetable.h"
 #include "client/platform/platform.h"
 #include "client/platform/registry.h"
 #include "client/routing/routemanager.h"
 
-#include <QDir>
 #include <QJsonArray>
-#include <QSysInfo>
-#include <QUuid>
 #include <algorithm>
 #include <cstdio>
 #include <limits>
@@ -275,22 +271,13 @@ QStringList replayChanges(ChangeJournal& journal, RouteTable& routes, Registry& 
     return out;
 }
 
-ChangeJournal::Scope journalScopeFor(const DeployConfig& config) {
-    // A simulated machine lives in memory: what an earlier run changed in it is gone.
-    const QString sim = QStringLiteral("sim ") + QUuid::createUuid().toString(QUuid::WithoutBraces);
-    ChangeJournal::Scope scope;
-    scope.routes =
-        config.routeBackend == QLatin1String("linux") ? NetlinkRouteTable::tableIdentity() : sim;
-    scope.registry = config.registryBackend == QLatin1String("linux")
-                         ? QStringLiteral("file %1 %2")
-                               .arg(QString::fromLatin1(QSysInfo::machineUniqueId()),
-                                    QDir(storeRootFor(config)).absolutePath())
-                         : sim;
-    return scope;
+ChangeJournal::Scope journalScopeFor(const RouteTable& routes, const Registry& registry) {
+    return {routes.identity(), registry.storeIdentity()};
 }
 
 std::unique_ptr<ChangeJournal> startChangeJournal(const DeployConfig& config, Platform& platform) {
-    auto journal = std::make_unique<ChangeJournal>(storeRootFor(config), journalScopeFor(config));
+    auto journal = std::make_unique<ChangeJournal>(
+        storeRootFor(config), journalScopeFor(*platform.routes, *platform.registry));
     for (const QString& line : replayChanges(*journal, *platform.routes, *platform.registry))
         std::fprintf(stderr, "vcwin: %s\n", qPrintable(line));
     return journal;

@@ -42,8 +42,8 @@ bool putBackValue(Registry& registry, const QString& key, const QString& name,
 // per line about what it did and skipped.
 QStringList replayChanges(ChangeJournal& journal, RouteTable& routes, Registry& registry);
 
-// The scope of this run's changes, from the backends the configuration names.
-ChangeJournal::Scope journalScopeFor(const DeployConfig& config);
+// The scope of this run's changes: the table and the store they are made on.
+ChangeJournal::Scope journalScopeFor(const RouteTable& routes, const Registry& registry);
 
 // Start-up: opens the journal under the store root and replays it on the
 // platform's seams, printing the messages to stderr. Run after makePlatform and

@@ -5,12 +5,12 @@
 #include "client/base/maintimers.h"
 #include "client/base/view.h"
 #include "client/common/codec.h"
-#include "client/common/identity.h"
 #include "client/common/langtext.h"
 #include "client/common/stringtool.h"
 #include "client/common/text.h"
 #include "client/lines/linecatalog.h"
 #include "client/lines/lineprobes.h"
+#include "client/platform/identity.h"
 #include "client/platform/registry.h"
 #include "client/routing/routemanager.h"
 #include "client/service/session.h"
@@ -318,7 +318,8 @@ void ConnectProcedure::connect(Variant variant, Start start) {
     const QString authType = fields[3];
 
     guarded([&] {
-        d.routing.connectPreparation(d.prefs.stoplocalcheck, localHostAddress(server).address);
+        d.routing.connectPreparation(d.prefs.stoplocalcheck,
+                                     d.identity.hostAddress(server).address);
     });
 
     const QString connecting =

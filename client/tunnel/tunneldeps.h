@@ -12,6 +12,7 @@ struct DeployConfig;
 struct MainTimers;
 struct Preferences;
 class DnsManager;
+class Identity;
 class LineCatalog;
 class LineProbes;
 class MessageView;
@@ -34,6 +35,7 @@ struct TunnelDeps {
     LineProbes& probes;
     Ras& ras;
     Registry& registry;
+    const Identity& identity;
     MainTimers& timers;
     TunnelView& view;
     MessageView& messages;

@@ -100,7 +100,7 @@ TEST_F(AccountFormsTest, ARegistrationSendsTwelveTrimmedFieldsAndAddsTheAccount)
     ASSERT_EQ(sent.size(), 1);
     EXPECT_EQ(sent[0].role, QStringLiteral("sys"));
     EXPECT_TRUE(sent[0].notes.isEmpty()) << sent[0].notes.join(';').toStdString();
-    const MachineIds ids = machineIdsOf(*client->platform().routes);
+    const MachineIds ids = machineIdsOf(*client->platform().routes, *client->platform().identity);
     const QStringList expected{QStringLiteral("UserID=player7"),
                                QStringLiteral("Upassword=***"),
                                QStringLiteral("Upassword2=***"),

@@ -1,10 +1,11 @@
+#include "client/app/emulatorrequests.h"
 #include "client/common/deployconfig.h"
+#include "client/platform/sim/emulatortunnel.h"
 #include "client/platform/sim/simmachine.h"
 #include "client/platform/sim/simras.h"
 #include "client/service/sessioncodes.h"
 #include "client/tunnel/connectvalues.h"
 #include "client/tunnel/credentials.h"
-#include "client/tunnel/emulatortunnel.h"
 #include "emulator/emulator.h"
 #include "tests/support/servicepaths.h"
 
@@ -44,7 +45,8 @@ protected:
         ASSERT_TRUE(emu.start(&why)) << why.toStdString();
         machine->setDialStepMs(5);
         machine->setTunnelAuthority(
-            vc::EmulatorTunnel(QStringLiteral("http://") + emu.authority(QStringLiteral("sys")),
+            vc::EmulatorTunnel(vc::emulatorRequests(),
+                               QStringLiteral("http://") + emu.authority(QStringLiteral("sys")),
                                1500)
                 .authority());
     }
@@ -187,8 +189,8 @@ TEST_F(TunnelDial, HangingServersAndDrops) {
 
     const auto up = dial(QStringLiteral("127.0.6.1"), own);
     ASSERT_EQ(up.first, vc::rasstate::Connected);
-    const vc::EmulatorTunnel tunnel(QStringLiteral("http://") +
-                                    emu.authority(QStringLiteral("sys")));
+    const vc::EmulatorTunnel tunnel(
+        vc::emulatorRequests(), QStringLiteral("http://") + emu.authority(QStringLiteral("sys")));
     EXPECT_EQ(tunnel.applyDrops(*machine), 0);
     EXPECT_EQ(emu.dropTunnelSessions(), 1);
     EXPECT_EQ(tunnel.applyDrops(*machine), 1);

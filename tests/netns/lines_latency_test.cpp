@@ -1,5 +1,6 @@
 #include "client/lines/lineprobes.h"
-#include "client/lines/muxechoengine.h"
+#include "client/platform/linux/icmpmux.h"
+#include "client/platform/muxechoengine.h"
 #include "client/platform/linux/linuxicmp.h"
 #include "tests/netns/netnsfixture.h"
 #include "tests/support/latencylab.h"

@@ -2,9 +2,9 @@
 
 #include "client/base/appstate.h"
 #include "client/common/inidocument.h"
-#include "client/lines/echoengine.h"
 #include "client/lines/linecatalog.h"
 #include "client/lines/lineview.h"
+#include "client/platform/icmp.h"
 #include "client/routing/routeinfo.h"
 #include "client/service/session.h"
 #include "emulator/encoders.h"
@@ -101,12 +101,10 @@ public:
         }
         vc::EchoReply reply;
         reply.address = r.job.host;
-        if (rttMs) {
-            reply.ok = true;
-            reply.rttMs = *rttMs;
-        } else {
-            reply.error = QStringLiteral("timed out");
-        }
+        if (rttMs)
+            reply.success(*rttMs);
+        else
+            reply.failure(vc::EchoStatus::TimedOut, QStringLiteral("timed out"));
         r.done(reply);
         return true;
     }

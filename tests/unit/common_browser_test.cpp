@@ -1,6 +1,6 @@
 #include "client/common/browserhelpers.h"
-#include "client/common/identity.h"
 #include "client/platform/browserdata.h"
+#include "client/platform/linux/linuxidentity.h"
 #include "tests/support/memregistry.h"
 
 #include <QDir>
@@ -59,8 +59,8 @@ TEST(BrowserEmulation, ValueByMajorVersion) {
         FakeBrowser browser;
         browser.version = QString::fromLatin1(c.version);
         bool unreadable = !c.unreadable;
-        EXPECT_TRUE(
-            vc::setBrowserEmulation(reg, browser, QStringLiteral("/opt/vc/vcwin.exe"), &unreadable))
+        EXPECT_TRUE(vc::setBrowserEmulation(reg, browser, vc::LinuxIdentity(),
+                                            QStringLiteral("/opt/vc/vcwin.exe"), &unreadable))
             << c.version;
         EXPECT_EQ(unreadable, c.unreadable) << c.version;
         EXPECT_TRUE(reg.keyExists(vc::Hive::LocalMachine, kKey)) << c.version;
@@ -78,7 +78,8 @@ TEST(BrowserEmulation, RefusedKeyStillReportsTrue) {
     reg.refuseCreate = true;
     FakeBrowser browser;
     browser.version = QStringLiteral("11.0");
-    EXPECT_TRUE(vc::setBrowserEmulation(reg, browser, QStringLiteral("vcwin")));
+    EXPECT_TRUE(
+        vc::setBrowserEmulation(reg, browser, vc::LinuxIdentity(), QStringLiteral("vcwin")));
     EXPECT_FALSE(reg.keyExists(vc::Hive::LocalMachine, kKey));
 }
 

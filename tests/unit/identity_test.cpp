@@ -1,4 +1,5 @@
-#include "client/common/identity.h"
+#include "client/platform/gatewaymac.h"
+#include "client/platform/linux/linuxidentity.h"
 #include "client/platform/routetable.h"
 
 #include <QFile>

@@ -1,7 +1,7 @@
 #include "client/common/text.h"
 #include "client/lines/lineprobes.h"
-#include "client/lines/threadedechoengine.h"
 #include "client/platform/sim/simicmp.h"
+#include "client/platform/threadedechoengine.h"
 #include "tests/support/lines_fixture.h"
 
 #include <gtest/gtest.h>

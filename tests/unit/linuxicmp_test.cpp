@@ -1,5 +1,6 @@
 // Real echo requests: to loopback on the host, and to addresses that never
 // answer only inside a private network namespace.
+#include "client/platform/linux/icmpmux.h"
 #include "client/platform/linux/linuxicmp.h"
 #include "tests/support/privatenet.h"
 

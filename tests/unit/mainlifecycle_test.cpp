@@ -2,6 +2,7 @@
 #include "client/app/updaterlookup.h"
 #include "client/common/text.h"
 #include "client/platform/sim/simbrowserdata.h"
+#include "client/platform/sim/simidentity.h"
 #include "client/platform/sim/simshell.h"
 #include "tests/support/memregistry.h"
 #include "tests/support/messagerecorder.h"
@@ -80,10 +81,12 @@ protected:
     vctest::MemRegistry registry;
     SimShell shell;
     SimBrowserData browser;
+    vc::SimIdentity identity;
     MainTimers timers;
     FakeMainView view;
     MainLifecycle life{
-        {config, session, app, registry, shell, browser, timers, QStringLiteral("vcwin")}, view};
+        {config, session, app, registry, shell, browser, identity, timers, QStringLiteral("vcwin")},
+        view};
     QStringList steps; // what the hooks saw, in order
 
     void SetUp() override {

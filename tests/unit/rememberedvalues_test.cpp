@@ -1,5 +1,6 @@
 #include "client/common/secretbox.h"
 #include "client/login/rememberedvalues.h"
+#include "client/platform/linux/filekeystore.h"
 #include "tests/support/memregistry.h"
 
 #include <QFile>
@@ -17,7 +18,8 @@ class RememberedTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     vctest::MemRegistry registry;
-    vc::SecretBox secrets{dir.path()};
+    vc::FileKeyStore keys{dir.path()};
+    vc::SecretBox secrets{keys};
     vc::RememberedStore store{registry, secrets};
 
     void put(const QString& name, const RegValue& v) {
@@ -85,14 +87,14 @@ TEST_F(RememberedTest, PasswordWhoseKeyIsGoneIsReportedOnce) {
     for (const char* damage : {"missing", "damaged"}) {
         ASSERT_TRUE(
             store.saveAtLogin({true, true, 1, QStringLiteral("demo"), QStringLiteral("pw")}));
-        QFile::remove(secrets.keyFile());
+        QFile::remove(keys.path());
         if (std::string_view(damage) == "damaged") {
-            QFile key(secrets.keyFile());
+            QFile key(keys.path());
             ASSERT_TRUE(key.open(QIODevice::WriteOnly));
             key.write("short");
         }
         // A new run: nothing of the old key is held in memory.
-        vc::SecretBox fresh(dir.path());
+        vc::SecretBox fresh(keys);
         vc::RememberedStore later(registry, fresh);
         vc::RememberedValues v = later.read();
         EXPECT_TRUE(v.passwordUnreadable) << damage;

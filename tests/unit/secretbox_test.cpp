@@ -1,4 +1,5 @@
 #include "client/common/secretbox.h"
+#include "client/platform/linux/filekeystore.h"
 
 #include <QDir>
 #include <QFile>
@@ -8,7 +9,16 @@
 
 namespace {
 
-using vc::SecretBox;
+// The box on the key file of a store folder, as the program pairs them on Linux.
+struct KeyFileIn {
+    explicit KeyFileIn(const QString& root) : keys(root) {}
+    vc::FileKeyStore keys;
+};
+class SecretBox : private KeyFileIn, public vc::SecretBox {
+public:
+    explicit SecretBox(const QString& root) : KeyFileIn(root), vc::SecretBox(keys) {}
+    QString keyFile() const { return keys.path(); }
+};
 
 class SecretBoxTest : public ::testing::Test {
 protected:

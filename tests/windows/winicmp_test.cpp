@@ -1,4 +1,4 @@
-#include "client/lines/echoengine.h"
+#include "client/platform/icmp.h"
 #include "client/platform/win/winhandle.h"
 #include "client/platform/win/winicmp.h"
 #include "tests/windows/winenv.h"
@@ -36,7 +36,7 @@ TEST(WinIcmp, EchoesLoopbackAndTimesOutOnASilentAddress) {
     const WineNet net;
     if (net.ready()) {
         const vc::EchoReply silent = icmp.echo(net.silent, 32, 64, 300);
-        EXPECT_TRUE(vc::isTimeout(silent)) << silent.error.toStdString();
+        EXPECT_TRUE(silent.status == vc::EchoStatus::TimedOut) << silent.error.toStdString();
         EXPECT_EQ(silent.address, net.silent);
     }
     const vc::EchoReply unnamed = icmp.echo(QString(), 32, 64, 300);
@@ -49,7 +49,7 @@ TEST(WinIcmpMux, ManyRequestsInFlightOnTwoThreads) {
     VC_NEEDS_WINE_NET(net);
     const int before = threadsOfThisProcess();
     vc::WinIcmp icmp;
-    auto engine = vc::makeEchoEngine(icmp);
+    auto engine = icmp.makeEchoEngine();
     ASSERT_TRUE(engine);
 
     // More than one wait can hold, half of them never answered.
@@ -79,7 +79,7 @@ TEST(WinIcmpMux, ManyRequestsInFlightOnTwoThreads) {
     int timedOut = 0;
     for (const auto& r : replies) {
         answered += r.ok ? 1 : 0;
-        timedOut += vc::isTimeout(r) ? 1 : 0;
+        timedOut += r.status == vc::EchoStatus::TimedOut ? 1 : 0;
     }
     EXPECT_EQ(answered, kRequests / 2);
     EXPECT_EQ(timedOut, kRequests / 2);

@@ -1,6 +1,6 @@
 #include "client/platform/linux/fileregistry.h"
 
-#include "client/common/posixfile.h"
+#include "client/platform/linux/posixfile.h"
 
 #include <QDateTime>
 #include <QDeadlineTimer>
@@ -10,6 +10,7 @@
 #include <QJsonDocument>
 #include <QJsonObject>
 #include <QRandomGenerator>
+#include <QSysInfo>
 #include <QThread>
 #include <cerrno>
 #include <cstdio>
@@ -276,6 +277,11 @@ bool FileRegistry::deleteValue(Hive hive, const QString& path, const QString& na
 
 QStringList FileRegistry::valueNames(Hive hive, const QString& path) const {
     return read(hive).valueNames(path);
+}
+
+QString FileRegistry::storeIdentity() const {
+    return QStringLiteral("file %1 %2")
+        .arg(QString::fromLatin1(QSysInfo::machineUniqueId()), QDir(root_).absolutePath());
 }
 
 } // namespace vc

@@ -42,6 +42,8 @@ public:
                     const RegValue& value) override;
     bool deleteValue(Hive hive, const QString& path, const QString& name) override;
     QStringList valueNames(Hive hive, const QString& path) const override;
+    // The machine and the store's folder.
+    QString storeIdentity() const override;
 
 private:
     enum class Load { Missing, Ok, Unreadable, Corrupt };

@@ -58,6 +58,7 @@ public:
     bool restoreRoute(const RouteRow& row) override;
     // The routes that carry kClientProtocol, sorted like routes().
     std::optional<std::vector<RouteRow>> clientRoutes() const override;
+    QString identity() const override { return tableIdentity(); }
 
     // Names the table this process sees: it changes with every boot and with
     // the network namespace, the two things that make it another table.

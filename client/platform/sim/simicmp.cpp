@@ -30,7 +30,7 @@ EchoReply SimIcmp::echo(const QString& host, int payloadSize, int ttl, int timeo
     ++counts_[key];
     EchoReply reply;
     if (payloadSize < 0 || payloadSize > 65500 || ttl < 1 || ttl > 255) {
-        reply.error = QStringLiteral("invalid request");
+        reply.failure(EchoStatus::Invalid, QStringLiteral("invalid request"));
         return reply;
     }
     QString address;
@@ -41,7 +41,7 @@ EchoReply SimIcmp::echo(const QString& host, int payloadSize, int ttl, int timeo
     else
         address = names_.value(key);
     if (!SimMachine::toNet(address)) {
-        reply.error = QStringLiteral("cannot resolve %1").arg(host);
+        reply.failure(EchoStatus::Unresolved, QStringLiteral("cannot resolve %1").arg(host));
         return reply;
     }
     reply.address = address;
@@ -53,11 +53,10 @@ EchoReply SimIcmp::echo(const QString& host, int payloadSize, int ttl, int timeo
     else if (address.startsWith(QLatin1String("127.")))
         rtt = 1;
     if (!rtt || timeoutMs < 0 || *rtt > std::uint32_t(timeoutMs)) {
-        reply.error = QStringLiteral("timed out");
+        reply.failure(EchoStatus::TimedOut, QStringLiteral("timed out"));
         return reply;
     }
-    reply.ok = true;
-    reply.rttMs = *rtt;
+    reply.success(*rtt);
     return reply;
 }
 

@@ -4,6 +4,7 @@
 #include "client/platform/addresstext.h"
 #include "client/platform/routeorder.h"
 
+#include <QUuid>
 #include <QtEndian>
 #include <algorithm>
 #include <tuple>
@@ -51,7 +52,8 @@ bool sameRoute(const RouteRow& a, const RouteRow& b) {
 
 } // namespace
 
-SimMachine::SimMachine() {
+SimMachine::SimMachine()
+    : identity_(QStringLiteral("sim ") + QUuid::createUuid().toString(QUuid::WithoutBraces)) {
     const std::uint32_t lanAddress = net(kLanAddress);
     const std::uint32_t lanMask = net(kLanMask);
     const std::uint32_t gateway = net(kLanGateway);
@@ -107,6 +109,18 @@ QString SimMachine::toDotted(std::uint32_t netOrder) {
 }
 
 // --- registry ---
+
+QByteArray SimMachine::secretKey() const {
+    std::lock_guard lock(mutex_);
+    return secretKey_;
+}
+
+QByteArray SimMachine::createSecretKey(const QByteArray& key) {
+    std::lock_guard lock(mutex_);
+    if (secretKey_.size() != key.size())
+        secretKey_ = key;
+    return secretKey_;
+}
 
 bool SimMachine::keyExists(Hive h, const QString& path) const {
     std::lock_guard lock(mutex_);

@@ -5,6 +5,7 @@
 #include "client/platform/registrytree.h"
 #include "client/platform/routetable.h"
 
+#include <QByteArray>
 #include <QString>
 #include <chrono>
 #include <cstdint>
@@ -47,6 +48,15 @@ public:
     // plain dotted quad.
     static std::optional<std::uint32_t> toNet(const QString& dotted);
     static QString toDotted(std::uint32_t net);
+
+    // Tells this machine apart from every other one, also from the machine of
+    // an earlier run: nothing of that is here any more.
+    QString identity() const { return identity_; }
+
+    // The key of the protected secrets, kept in memory like the rest.
+    QByteArray secretKey() const;
+    // Stores `key` unless one is stored; returns the stored one.
+    QByteArray createSecretKey(const QByteArray& key);
 
     // Registry.
     bool keyExists(Hive hive, const QString& path) const;
@@ -154,7 +164,9 @@ private:
     bool removeTunnelAdapterLocked(std::uint32_t index);
     void endConnectionLocked(Connection& c);
 
+    const QString identity_;
     mutable std::mutex mutex_;
+    QByteArray secretKey_;
     RegistryTree currentUser_;
     RegistryTree localMachine_;
     std::vector<Adapter> adapters_;

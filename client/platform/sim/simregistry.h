@@ -20,6 +20,7 @@ public:
                     const RegValue& value) override;
     bool deleteValue(Hive hive, const QString& path, const QString& name) override;
     QStringList valueNames(Hive hive, const QString& path) const override;
+    QString storeIdentity() const override { return machine_->identity(); }
 
 private:
     std::shared_ptr<SimMachine> machine_;

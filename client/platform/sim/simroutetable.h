@@ -18,6 +18,7 @@ public:
     std::vector<AdapterInfo> adapters() const override;
     bool addRoute(const RouteRow& row) override;
     bool deleteRoute(const RouteRow& row) override;
+    QString identity() const override { return machine_->identity(); }
 
 private:
     std::shared_ptr<SimMachine> machine_;

@@ -102,26 +102,31 @@ int clampPayload(int size) {
 void readReply(const std::vector<std::byte>& buffer, DWORD count, EchoReply& reply) {
     if (count == 0) {
         const DWORD code = GetLastError();
-        reply.error = code == IP_REQ_TIMED_OUT ? QString(kEchoTimedOut)
-                                               : QStringLiteral("echo failed: %1").arg(code);
+        if (code == IP_REQ_TIMED_OUT)
+            reply.failure(EchoStatus::TimedOut, QString(kEchoTimedOut));
+        else
+            reply.failure(EchoStatus::Failed, QStringLiteral("echo failed: %1").arg(code));
         return;
     }
     ICMP_ECHO_REPLY first{};
     std::memcpy(&first, buffer.data(), sizeof first);
     if (first.Status == IP_SUCCESS) {
-        reply.ok = true;
-        reply.rttMs = first.RoundTripTime;
+        reply.success(first.RoundTripTime);
     } else if (first.Status == IP_REQ_TIMED_OUT) {
-        reply.error = kEchoTimedOut;
+        reply.failure(EchoStatus::TimedOut, QString(kEchoTimedOut));
     } else {
-        reply.error = QStringLiteral("echo status %1").arg(first.Status);
+        const bool noWay =
+            first.Status == IP_DEST_HOST_UNREACHABLE || first.Status == IP_DEST_NET_UNREACHABLE;
+        reply.failure(noWay ? EchoStatus::Unreachable : EchoStatus::Failed,
+                      QStringLiteral("echo status %1").arg(first.Status));
     }
 }
 
 UniqueIcmp openIcmp(EchoReply& reply) {
     UniqueIcmp icmp(IcmpCreateFile());
     if (!icmp)
-        reply.error = kNoIcmpFacility + win::systemErrorText(GetLastError());
+        reply.failure(EchoStatus::NoFacility,
+                      kNoIcmpFacility + win::systemErrorText(GetLastError()));
     return icmp;
 }
 
@@ -130,8 +135,10 @@ UniqueIcmp openIcmp(EchoReply& reply) {
 EchoReply WinIcmp::echo(const QString& host, int payloadSize, int ttl, int timeoutMs) {
     EchoReply reply;
     const auto address = resolve(host, &reply.error);
-    if (!address)
+    if (!address) {
+        reply.status = EchoStatus::Unresolved;
         return reply;
+    }
     reply.address = dottedText(*address);
     const UniqueIcmp icmp = openIcmp(reply);
     if (!icmp)
@@ -208,7 +215,7 @@ struct WinIcmpMux::Impl {
                 r.address = *address;
                 r.reply.address = dottedText(*address);
             } else {
-                r.reply.error = error;
+                r.reply.failure(EchoStatus::Unresolved, error);
             }
             lock.lock();
             ready.push_back(std::move(r));
@@ -223,7 +230,7 @@ struct WinIcmpMux::Impl {
             return false;
         r.event.reset(CreateEventW(nullptr, TRUE, FALSE, nullptr));
         if (!r.event) {
-            r.reply.error = QStringLiteral("cannot create an event");
+            r.reply.failure(EchoStatus::Failed, QStringLiteral("cannot create an event"));
             return false;
         }
         const int size = clampPayload(r.payloadSize);
@@ -237,7 +244,8 @@ struct WinIcmpMux::Impl {
                           r.payload.data(), static_cast<WORD>(size), &r.options, r.buffer.data(),
                           static_cast<DWORD>(r.buffer.size()), timeout);
         if (n == 0 && GetLastError() != ERROR_IO_PENDING) {
-            r.reply.error = QStringLiteral("echo failed: %1").arg(GetLastError());
+            r.reply.failure(EchoStatus::Failed,
+                            QStringLiteral("echo failed: %1").arg(GetLastError()));
             return false;
         }
         if (n != 0)
@@ -304,7 +312,7 @@ struct WinIcmpMux::Impl {
             } else if (now >= it->deadline) {
                 // The system never answered: report a time-out, and keep the
                 // buffers alive until it lets go of them.
-                it->reply.error = kEchoTimedOut;
+                it->reply.failure(EchoStatus::TimedOut, QString(kEchoTimedOut));
             } else {
                 ++it;
                 continue;

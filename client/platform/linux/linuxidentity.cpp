@@ -1,6 +1,4 @@
-#include "client/common/identity.h"
-
-#include "client/platform/addresstext.h"
+#include "client/platform/linux/linuxidentity.h"
 
 #include <QFile>
 #include <QSysInfo>
@@ -21,6 +19,12 @@ struct AddrInfoFree {
     void operator()(addrinfo* list) const { freeaddrinfo(list); }
 };
 using AddrInfoList = std::unique_ptr<addrinfo, AddrInfoFree>;
+
+QString dotted(const in_addr& address) {
+    char buf[INET_ADDRSTRLEN] = {};
+    ::inet_ntop(AF_INET, &address, buf, sizeof buf);
+    return QString::fromLatin1(buf);
+}
 
 // A value of an os-release line: quotes removed, backslash escapes resolved.
 QString unquote(const QString& raw) {
@@ -75,7 +79,7 @@ HostAddress localHostAddress(const QString& host) {
             continue;
         sockaddr_in sin{};
         std::memcpy(&sin, ai->ai_addr, sizeof sin);
-        return {true, dottedText(sin.sin_addr.s_addr)};
+        return {true, dotted(sin.sin_addr)};
     }
     return {};
 }

@@ -1,4 +1,4 @@
-#include "client/common/posixfile.h"
+#include "client/platform/linux/posixfile.h"
 
 #include <cerrno>
 #include <fcntl.h>

@@ -1,6 +1,4 @@
-#include "client/tunnel/emulatortunnel.h"
-
-#include "client/service/http.h"
+#include "client/platform/sim/emulatortunnel.h"
 
 #include <QJsonArray>
 #include <QJsonDocument>
@@ -9,18 +7,20 @@
 
 namespace vc {
 
-EmulatorTunnel::EmulatorTunnel(QString base, int timeoutMs)
-    : base_(std::move(base)), timeoutMs_(timeoutMs) {}
+EmulatorTunnel::EmulatorTunnel(EmulatorRequests requests, QString base, int timeoutMs)
+    : requests_(std::move(requests)), base_(std::move(base)), timeoutMs_(timeoutMs) {}
 
 TunnelDecision EmulatorTunnel::decide(const RasEntry& entry, const RasDialParams& params) const {
-    const HttpReply reply = httpPostForm(base_ + QStringLiteral("/__vcemu/tunnel/dial"),
-                                         {{QStringLiteral("server"), entry.server},
-                                          {QStringLiteral("user"), params.userName},
-                                          {QStringLiteral("password"), params.password}},
-                                         timeoutMs_);
-    const QJsonDocument doc = QJsonDocument::fromJson(reply.text.toUtf8());
+    const std::optional<QString> reply =
+        requests_.post ? requests_.post(base_ + QStringLiteral("/__vcemu/tunnel/dial"),
+                                        {{QStringLiteral("server"), entry.server},
+                                         {QStringLiteral("user"), params.userName},
+                                         {QStringLiteral("password"), params.password}},
+                                        timeoutMs_)
+                       : std::nullopt;
+    const QJsonDocument doc = QJsonDocument::fromJson(reply.value_or(QString()).toUtf8());
     const QJsonValue error = doc.object().value(QStringLiteral("error"));
-    if (reply.failed || !doc.isObject() || !error.isDouble())
+    if (!reply || !doc.isObject() || !error.isDouble())
         return {kNoAnswerError, {}};
     const double code = error.toDouble();
     if (code < 0 || code > 0xffff)
@@ -41,7 +41,9 @@ TunnelAuthority EmulatorTunnel::authority() const {
 
 int EmulatorTunnel::applyDrops(SimMachine& machine) const {
     const QString text =
-        httpGetText(base_ + QStringLiteral("/__vcemu/tunnel/sessions"), timeoutMs_);
+        requests_.get
+            ? requests_.get(base_ + QStringLiteral("/__vcemu/tunnel/sessions"), timeoutMs_)
+            : QString();
     QSet<QString> ended;
     for (const QJsonValue& v : QJsonDocument::fromJson(text.toUtf8()).array()) {
         const QJsonObject o = v.toObject();

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/base/workerthread.h"
+#include "client/platform/sim/emulatortunnel.h"
 
 #include <QTimer>
 #include <memory>
@@ -19,7 +20,8 @@ public:
     // Longer than the 17 s dial check, so a server that never answers is seen as one.
     static constexpr int kDialAnswerMs = 30000;
 
-    EmulatorLink(std::shared_ptr<SimMachine> machine, const HostPort& tunnels);
+    EmulatorLink(std::shared_ptr<SimMachine> machine, const EmulatorRequests& requests,
+                 const HostPort& tunnels);
     EmulatorLink(const EmulatorLink&) = delete;
     EmulatorLink& operator=(const EmulatorLink&) = delete;
 

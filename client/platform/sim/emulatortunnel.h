@@ -2,9 +2,25 @@
 
 #include "client/platform/sim/simmachine.h"
 
+#include <QList>
+#include <QPair>
 #include <QString>
+#include <functional>
+#include <optional>
 
 namespace vc {
+
+// How the glue reaches the emulator. The program hands in its own requests, so
+// the simulated machine needs no request layer of its own.
+struct EmulatorRequests {
+    using Fields = QList<QPair<QString, QString>>;
+    // A form POST: the reply's text, nullopt when the request failed.
+    std::function<std::optional<QString>(const QString& address, const Fields& fields,
+                                         int timeoutMs)>
+        post;
+    // A GET: the reply's text, empty when the request failed.
+    std::function<QString(const QString& address, int timeoutMs)> get;
+};
 
 // The simulated dial-up service asks the emulator's tunnel servers whether a dial
 // may come up: POST <base>/__vcemu/tunnel/dial with server, user and password.
@@ -15,7 +31,7 @@ public:
     static constexpr std::uint32_t kNoAnswerError = 678;
 
     // `base` is "http://127.x.y.z:port" of any role of the emulator.
-    explicit EmulatorTunnel(QString base, int timeoutMs = 3000);
+    EmulatorTunnel(EmulatorRequests requests, QString base, int timeoutMs = 3000);
 
     TunnelDecision decide(const RasEntry& entry, const RasDialParams& params) const;
     // A copy of this object as the machine's authority.
@@ -26,6 +42,7 @@ public:
     int applyDrops(SimMachine& machine) const;
 
 private:
+    EmulatorRequests requests_;
     QString base_;
     int timeoutMs_;
 };

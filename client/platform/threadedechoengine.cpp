@@ -1,4 +1,4 @@
-#include "client/lines/threadedechoengine.h"
+#include "client/platform/threadedechoengine.h"
 
 namespace vc {
 
@@ -45,7 +45,7 @@ void ThreadedEchoEngine::run() {
         try {
             reply = m_icmp.echo(job.host, job.payloadSize, job.ttl, job.timeoutMs);
         } catch (...) {
-            reply.error = QStringLiteral("echo failed");
+            reply.failure(EchoStatus::Failed, QStringLiteral("echo failed"));
         }
         try {
             if (done)

@@ -1,15 +1,8 @@
 #pragma once
 
-#include "client/platform/gatewaymac.h"
-
-#include <QString>
+#include "client/platform/identity.h"
 
 namespace vc {
-
-struct HostAddress {
-    bool found = false;
-    QString address; // dotted IPv4, empty when not found
-};
 
 // First IPv4 address of a host name by the system resolver.
 HostAddress localHostAddress(const QString& host);
@@ -27,5 +20,14 @@ QString computerName();
 // "S-1-22-1-" and the numeric user id: the form under which Unix users appear
 // in Windows-style identifiers.
 QString currentUserSid();
+
+class LinuxIdentity : public Identity {
+public:
+    HostAddress hostAddress(const QString& host) const override { return localHostAddress(host); }
+    QString computerName() const override { return vc::computerName(); }
+    QString userSid() const override { return currentUserSid(); }
+    QString osProductName() const override { return vc::osProductName(); }
+    bool is64Bit() const override { return is64BitWindows(); }
+};
 
 } // namespace vc
