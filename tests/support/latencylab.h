@@ -8,6 +8,7 @@
 //
 //   vc-lat0  TUN, 10.200.0.1/32, route 10.201.0.0/16 into it; lo up
 
+#include "client/platform/linux/icmppacket.h"
 #include "tests/support/netnslab.h"
 
 #include <poll.h>
@@ -105,17 +106,6 @@ private:
         return ::ioctl(ctl, SIOCADDRT, &rt) == 0;
     }
 
-    static std::uint16_t checksum(const std::uint8_t* data, std::size_t size) {
-        std::uint32_t sum = 0;
-        for (std::size_t i = 0; i + 1 < size; i += 2)
-            sum += std::uint32_t(data[i]) << 8 | data[i + 1];
-        if (size % 2)
-            sum += std::uint32_t(data[size - 1]) << 8;
-        while (sum >> 16)
-            sum = (sum & 0xffff) + (sum >> 16);
-        return static_cast<std::uint16_t>(~sum);
-    }
-
     static void putChecksum(std::uint8_t* at, std::uint16_t sum) {
         at[0] = static_cast<std::uint8_t>(sum >> 8);
         at[1] = static_cast<std::uint8_t>(sum);
@@ -142,10 +132,11 @@ private:
         std::swap_ranges(reply.begin() + 12, reply.begin() + 16, reply.begin() + 16);
         reply[8] = 64;
         putChecksum(&reply[10], 0);
-        putChecksum(&reply[10], checksum(reply.data(), header));
+        putChecksum(&reply[10], vc::icmppacket::checksum(reply.data(), header));
         reply[header] = 0;
         putChecksum(&reply[header + 2], 0);
-        putChecksum(&reply[header + 2], checksum(reply.data() + header, size - header));
+        putChecksum(&reply[header + 2],
+                    vc::icmppacket::checksum(reply.data() + header, size - header));
         m_pending.push({now + std::chrono::milliseconds(delayMs), m_order++, std::move(reply)});
     }
 
