@@ -4,8 +4,9 @@
 
 namespace vctest {
 
-// A configuration whose every seam is simulated (registry, shell, browser data in
-// memory); the key of the protected password lives under `storeRoot`.
+// A configuration whose every seam but the machine's names is simulated (registry,
+// the password's key, shell, browser data in memory); the change journal lives
+// under `storeRoot`.
 inline vc::DeployConfig simConfig(const QString& storeRoot) {
     vc::DeployConfig config;
     for (QString* backend : {&config.registryBackend, &config.routeBackend, &config.rasBackend,
