@@ -121,7 +121,8 @@ TEST_F(AccountFormsTest, ARegistrationSendsTwelveTrimmedFieldsAndAddsTheAccount)
     EXPECT_FALSE(sent[0].body.contains("secret99"));
 
     // The new account is the emulator's now, with the trimmed password.
-    const vcemu::Account* added = emu.scenario().account(QStringLiteral("player7"));
+    const vcemu::Scenario now = emu.scenario();
+    const vcemu::Account* added = now.account(QStringLiteral("player7"));
     ASSERT_TRUE(added);
     EXPECT_EQ(added->password, QStringLiteral("secret99"));
     // A second registration of the name is the service's "2".
