@@ -13,7 +13,7 @@ set(VCWIN_CORE_SOURCES
     client/games/delimitedsplit.cpp client/games/gamepage.cpp
     client/lines/probepool.cpp client/platform/icmp.cpp client/platform/threadedechoengine.cpp
     client/platform/gatewaymac.cpp client/platform/registrytree.cpp
-    client/platform/shelltarget.cpp
+    client/platform/shelltarget.cpp client/platform/factory/makeplatform.cpp
     client/service/jsonreader.cpp
     client/tunnel/servicemanager.cpp)
 # The Windows backends sit beside platform/linux: they may include the seams and
@@ -30,7 +30,7 @@ target_include_directories(vccorewin PUBLIC ${PROJECT_SOURCE_DIR})
 target_compile_definitions(vccorewin PUBLIC VC_VERSION="${PROJECT_VERSION}" UNICODE _UNICODE
                            WIN32_LEAN_AND_MEAN NOMINMAX _WIN32_WINNT=0x0601)
 target_link_libraries(vccorewin PUBLIC Qt6::Core Threads::Threads
-                      PRIVATE advapi32 iphlpapi ws2_32 shell32 user32 wininet ntdll)
+                      PRIVATE advapi32 iphlpapi ws2_32 shell32 user32 wininet ntdll crypt32)
 add_dependencies(vccorewin vc_layer_check)
 
 if(NOT VC_WINDOWS_TESTS)

@@ -23,6 +23,15 @@
 #include "client/platform/linux/linuxshell.h"
 #include "client/platform/linux/netlinkroutetable.h"
 #include "client/platform/linux/x11hotkey.h"
+#elif defined(_WIN32)
+#include "client/platform/win/iphelperroutetable.h"
+#include "client/platform/win/winhotkey.h"
+#include "client/platform/win/winicmp.h"
+#include "client/platform/win/winidentity.h"
+#include "client/platform/win/winkeystore.h"
+#include "client/platform/win/winregistry.h"
+#include "client/platform/win/winservicecontrol.h"
+#include "client/platform/win/winshell.h"
 #endif
 
 namespace vc {
@@ -53,6 +62,25 @@ void putNative(Platform& p, const BackendChoice& choice) {
         p.shell = std::make_unique<LinuxShell>();
     if (choice.identity == Backend::Native)
         p.identity = std::make_unique<LinuxIdentity>();
+#elif defined(_WIN32)
+    if (choice.registry == Backend::Native) {
+        p.registry = std::make_unique<WinRegistry>();
+        p.keys = std::make_unique<WinKeyStore>(choice.storeRoot);
+    }
+    if (choice.routes == Backend::Native)
+        p.routes = std::make_unique<IpHelperRouteTable>();
+    if (choice.icmp == Backend::Native)
+        p.icmp = std::make_unique<WinIcmp>();
+    if (choice.hotKey == Backend::Native)
+        p.hotKey = std::make_unique<WinHotKey>();
+    if (choice.services == Backend::Native) {
+        p.services = std::make_unique<WinServiceControl>();
+        p.processes = std::make_unique<WinProcessList>();
+    }
+    if (choice.shell == Backend::Native)
+        p.shell = std::make_unique<WinShell>();
+    if (choice.identity == Backend::Native)
+        p.identity = std::make_unique<WinIdentity>();
 #else
     (void)p;
     (void)choice;

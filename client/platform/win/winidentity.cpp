@@ -1,6 +1,11 @@
 #include "client/platform/win/winidentity.h"
 
+#include "client/platform/addresstext.h"
 #include "client/platform/win/winhandle.h"
+#include "client/platform/win/winregistry.h"
+
+#include <winsock2.h>
+#include <ws2tcpip.h>
 
 #include <sddl.h>
 
@@ -74,3 +79,52 @@ QString productName(const Registry& registry) {
 }
 
 } // namespace vc::win
+
+namespace vc {
+
+namespace {
+
+// The resolver needs Winsock started once in the process.
+struct WinsockSession {
+    WinsockSession() {
+        WSADATA data{};
+        started = WSAStartup(MAKEWORD(2, 2), &data) == 0;
+    }
+    ~WinsockSession() {
+        if (started)
+            WSACleanup();
+    }
+    WinsockSession(const WinsockSession&) = delete;
+    WinsockSession& operator=(const WinsockSession&) = delete;
+    bool started = false;
+};
+
+} // namespace
+
+HostAddress WinIdentity::hostAddress(const QString& host) const {
+    static const WinsockSession winsock;
+    if (!winsock.started || host.isEmpty())
+        return {};
+    ADDRINFOW hints{};
+    hints.ai_family = AF_INET;
+    hints.ai_socktype = SOCK_STREAM;
+    ADDRINFOW* found = nullptr;
+    const std::wstring name = win::wide(host);
+    if (GetAddrInfoW(name.c_str(), nullptr, &hints, &found) != 0 || !found)
+        return {};
+    const std::unique_ptr<ADDRINFOW, decltype(&FreeAddrInfoW)> owner(found, &FreeAddrInfoW);
+    for (const ADDRINFOW* a = found; a; a = a->ai_next) {
+        if (a->ai_family != AF_INET || !a->ai_addr)
+            continue;
+        const auto* in = reinterpret_cast<const sockaddr_in*>(a->ai_addr);
+        return {true, dottedText(in->sin_addr.s_addr)};
+    }
+    return {};
+}
+
+QString WinIdentity::osProductName() const {
+    const WinRegistry registry;
+    return win::productName(registry);
+}
+
+} // namespace vc

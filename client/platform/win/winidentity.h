@@ -1,5 +1,6 @@
 #pragma once
 
+#include "client/platform/identity.h"
 #include "client/platform/registry.h"
 
 #include <QString>
@@ -23,3 +24,18 @@ QString productName(const Registry& registry);
 // over IpHelperRouteTable.
 
 } // namespace vc::win
+
+namespace vc {
+
+// The Identity seam on Windows: the functions above, and the resolver through
+// GetAddrInfoW (IPv4 only).
+class WinIdentity : public Identity {
+public:
+    HostAddress hostAddress(const QString& host) const override;
+    QString computerName() const override { return win::computerName(); }
+    QString userSid() const override { return win::currentUserSid(); }
+    QString osProductName() const override;
+    bool is64Bit() const override { return win::is64BitWindows(); }
+};
+
+} // namespace vc
