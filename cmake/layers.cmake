@@ -15,9 +15,12 @@ function(vc_layer_target out folder)
   set(${out} "vc_${name}" PARENT_SCOPE)
 endfunction()
 
-# vc_layer(<folder> [USES <folder>...] [LIBS <link items>...] [PRIVATE_LIBS ...])
+# vc_layer(<folder> [USES <folder>...] [ALLOWS <folder>...] [LIBS <link items>...]
+#          [PRIVATE_LIBS ...])
+# ALLOWS names folders the sources may include under a condition that this build
+# never compiles (the backends of another system); they are not linked.
 function(vc_layer folder)
-  cmake_parse_arguments(L "" "" "USES;LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(L "" "" "USES;ALLOWS;LIBS;PRIVATE_LIBS" ${ARGN})
   vc_layer_target(target "${folder}")
   file(GLOB sources CONFIGURE_DEPENDS
        "${CMAKE_SOURCE_DIR}/client/${folder}/*.cpp" "${CMAKE_SOURCE_DIR}/client/${folder}/*.h")
@@ -35,7 +38,9 @@ function(vc_layer folder)
     list(APPEND allowed ${below})
   endforeach()
   list(REMOVE_DUPLICATES allowed)
+  # Folders above may use what this one uses, but not what it only ALLOWS.
   set_property(GLOBAL PROPERTY VC_LAYER_ALLOWED_${target} "${allowed}")
+  list(APPEND allowed ${L_ALLOWS})
   target_link_libraries(${target} PUBLIC ${L_LIBS} PRIVATE ${L_PRIVATE_LIBS})
   add_dependencies(${target} vc_layer_check)
   list(JOIN allowed " " line)
