@@ -18,7 +18,7 @@
 
 namespace vc {
 
-class AccountForms;
+struct AccountForms;
 class AccountPages;
 class AccountView;
 class ChangeJournal;
