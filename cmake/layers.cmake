@@ -41,6 +41,7 @@ function(vc_layer folder)
   # Folders above may use what this one uses, but not what it only ALLOWS.
   set_property(GLOBAL PROPERTY VC_LAYER_ALLOWED_${target} "${allowed}")
   list(APPEND allowed ${L_ALLOWS})
+  list(REMOVE_DUPLICATES allowed)
   target_link_libraries(${target} PUBLIC ${L_LIBS} PRIVATE ${L_PRIVATE_LIBS})
   add_dependencies(${target} vc_layer_check)
   list(JOIN allowed " " line)
