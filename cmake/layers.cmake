@@ -25,6 +25,12 @@ function(vc_layer folder)
   file(GLOB sources CONFIGURE_DEPENDS
        "${CMAKE_SOURCE_DIR}/client/${folder}/*.cpp" "${CMAKE_SOURCE_DIR}/client/${folder}/*.h")
   list(FILTER sources EXCLUDE REGEX "/client/app/ui/main\\.cpp$")
+  # name_win.cpp holds the Windows form of a unit, name_posix.cpp the other one.
+  if(WIN32)
+    list(FILTER sources EXCLUDE REGEX "_posix\\.cpp$")
+  else()
+    list(FILTER sources EXCLUDE REGEX "_win\\.cpp$")
+  endif()
   add_library(${target} STATIC ${sources})
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   set(allowed "${folder}")

@@ -1,7 +1,7 @@
 # Cross-builds for 64-bit Windows with Debian's mingw-w64 (posix threads flavour).
-# VC_QT_MINGW (a cache variable or the environment) names the folder of a
-# QtCore built for Windows by scripts/setup-windows; the host's Qt provides the
-# tools (moc, rcc) through QT_HOST_PATH.
+# VC_MINGW_PREFIXES (a cache variable or the environment) lists the folders of the
+# libraries scripts/setup-windows built for Windows (QtCore, libcurl); the host's
+# Qt provides the tools (moc, rcc) through QT_HOST_PATH.
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)
 
@@ -10,14 +10,12 @@ set(CMAKE_C_COMPILER ${_vc_triple}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${_vc_triple}-g++-posix)
 set(CMAKE_RC_COMPILER ${_vc_triple}-windres)
 
-if(NOT VC_QT_MINGW AND DEFINED ENV{VC_QT_MINGW})
-  set(VC_QT_MINGW $ENV{VC_QT_MINGW})
+if(NOT VC_MINGW_PREFIXES AND DEFINED ENV{VC_MINGW_PREFIXES})
+  set(VC_MINGW_PREFIXES $ENV{VC_MINGW_PREFIXES})
 endif()
 set(CMAKE_FIND_ROOT_PATH /usr/${_vc_triple})
-if(VC_QT_MINGW)
-  list(APPEND CMAKE_FIND_ROOT_PATH ${VC_QT_MINGW})
-  list(APPEND CMAKE_PREFIX_PATH ${VC_QT_MINGW})
-endif()
+list(APPEND CMAKE_FIND_ROOT_PATH ${VC_MINGW_PREFIXES})
+list(APPEND CMAKE_PREFIX_PATH ${VC_MINGW_PREFIXES})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)

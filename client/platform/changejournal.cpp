@@ -1,13 +1,12 @@
 #include "client/platform/changejournal.h"
 
+#include "client/platform/filesync.h"
+
 #include <QCryptographicHash>
 #include <QDateTime>
 #include <QDir>
 #include <QJsonDocument>
 #include <QSaveFile>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace vc {
 
@@ -39,16 +38,6 @@ std::optional<QJsonObject> readLine(const QByteArray& line) {
     if (error.error != QJsonParseError::NoError || !doc.isObject())
         return std::nullopt;
     return doc.object();
-}
-
-bool syncFolder(const QString& folder) {
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0)
-        return false;
-    const bool ok = ::fsync(fd) == 0;
-    ::close(fd);
-    return ok;
 }
 
 } // namespace
@@ -149,7 +138,7 @@ bool ChangeJournal::clear() {
     m_deadBytes = 0;
     if (!m_file.isOpen() && !openForAppend())
         return false;
-    return m_file.resize(0) && ::fsync(m_file.handle()) == 0;
+    return m_file.resize(0) && syncToDisk(m_file);
 }
 
 bool ChangeJournal::openForAppend() {
@@ -178,7 +167,7 @@ bool ChangeJournal::append(const QByteArray& line) {
         if (m_file.write(header) != header.size())
             return false;
     }
-    return m_file.write(line) == line.size() && m_file.flush() && ::fsync(m_file.handle()) == 0;
+    return m_file.write(line) == line.size() && syncToDisk(m_file);
 }
 
 std::optional<std::uint64_t> ChangeJournal::record(const QJsonObject& change) {

@@ -4,14 +4,19 @@
 #include <httplib.h>
 
 #include <QElapsedTimer>
-#include <arpa/inet.h>
 #include <atomic>
 #include <gtest/gtest.h>
 #include <mutex>
+#include <thread>
+#ifdef _WIN32
+#include <winsock2.h>
+#include <ws2tcpip.h>
+#else
+#include <arpa/inet.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
-#include <thread>
 #include <unistd.h>
+#endif
 
 namespace {
 
@@ -42,6 +47,18 @@ private:
     std::thread thread_;
 };
 
+#ifdef _WIN32
+using NativeSocket = SOCKET;
+void closeSocket(NativeSocket s) {
+    ::closesocket(s);
+}
+#else
+using NativeSocket = int;
+void closeSocket(NativeSocket s) {
+    ::close(s);
+}
+#endif
+
 // A socket that listens but never accepts: the connect succeeds, no answer ever comes.
 class SilentListener {
 public:
@@ -56,26 +73,26 @@ public:
         ::getsockname(fd_, reinterpret_cast<sockaddr*>(&addr), &len);
         port_ = ntohs(addr.sin_port);
     }
-    ~SilentListener() { ::close(fd_); }
+    ~SilentListener() { closeSocket(fd_); }
     SilentListener(const SilentListener&) = delete;
     SilentListener& operator=(const SilentListener&) = delete;
     int port() const { return port_; }
 
 private:
-    int fd_ = -1;
+    NativeSocket fd_;
     int port_ = 0;
 };
 
 // A loopback port with nothing behind it.
 int closedPort() {
-    const int fd = ::socket(AF_INET, SOCK_STREAM, 0);
+    const NativeSocket fd = ::socket(AF_INET, SOCK_STREAM, 0);
     sockaddr_in addr{};
     addr.sin_family = AF_INET;
     addr.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
     socklen_t len = sizeof addr;
     ::bind(fd, reinterpret_cast<sockaddr*>(&addr), len);
     ::getsockname(fd, reinterpret_cast<sockaddr*>(&addr), &len);
-    ::close(fd);
+    closeSocket(fd);
     return ntohs(addr.sin_port);
 }
 

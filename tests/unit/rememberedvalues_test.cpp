@@ -1,7 +1,7 @@
 #include "client/common/secretbox.h"
 #include "client/login/rememberedvalues.h"
-#include "client/platform/linux/filekeystore.h"
 #include "tests/support/memregistry.h"
+#include "tests/support/nativekeystore.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -18,7 +18,7 @@ class RememberedTest : public ::testing::Test {
 protected:
     QTemporaryDir dir;
     vctest::MemRegistry registry;
-    vc::FileKeyStore keys{dir.path()};
+    vctest::NativeKeyStore keys{dir.path()};
     vc::SecretBox secrets{keys};
     vc::RememberedStore store{registry, secrets};
 

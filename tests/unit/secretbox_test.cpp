@@ -1,18 +1,20 @@
 #include "client/common/secretbox.h"
-#include "client/platform/linux/filekeystore.h"
+#include "tests/support/nativekeystore.h"
 
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 namespace {
 
-// The box on the key file of a store folder, as the program pairs them on Linux.
+// The box on the key file of a store folder, as the program pairs them.
 struct KeyFileIn {
     explicit KeyFileIn(const QString& root) : keys(root) {}
-    vc::FileKeyStore keys;
+    vctest::NativeKeyStore keys;
 };
 class SecretBox : private KeyFileIn, public vc::SecretBox {
 public:
@@ -44,6 +46,8 @@ TEST_F(SecretBoxTest, RoundTripsAnyTextUnderAPrefix) {
     EXPECT_NE(box.protect(QStringLiteral("same")), box.protect(QStringLiteral("same")));
 }
 
+#ifndef _WIN32
+// (The Windows key file is sealed for the user instead; its own test covers it.)
 TEST_F(SecretBoxTest, KeyFileIsPrivateAndWholeKey) {
     SecretBox box(root());
     ASSERT_FALSE(box.protect(QStringLiteral("x")).isEmpty());
@@ -54,6 +58,7 @@ TEST_F(SecretBoxTest, KeyFileIsPrivateAndWholeKey) {
     // No temporary files left beside it.
     EXPECT_EQ(QDir(root()).entryList(QDir::Files), QStringList{QStringLiteral("secret.key")});
 }
+#endif
 
 TEST_F(SecretBoxTest, PlainValuesPassAndDamagedOnesReadEmpty) {
     SecretBox box(root());

@@ -1,5 +1,6 @@
 #include "client/platform/linux/fileregistry.h"
 
+#include "client/platform/filesync.h"
 #include "client/platform/linux/posixfile.h"
 
 #include <QDateTime>
@@ -218,7 +219,7 @@ bool FileRegistry::replaceFile(const QString& file, const QByteArray& bytes, boo
     }
     if (announceSteps && atStep_)
         atStep_(WriteStep::Renamed);
-    syncDirectory(encoded(root_));
+    syncFolder(root_);
     return true;
 }
 

@@ -25,9 +25,4 @@ bool writeAllSynced(int fd, QByteArrayView data) {
     return ::fsync(fd) == 0;
 }
 
-bool syncDirectory(const QByteArray& path) {
-    const UniqueFd dir(::open(path.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    return dir && ::fsync(dir.get()) == 0;
-}
-
 } // namespace vc

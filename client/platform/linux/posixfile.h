@@ -34,7 +34,4 @@ private:
 // Writes everything (retrying short writes and interruptions), then flushes it to disk.
 bool writeAllSynced(int fd, QByteArrayView data);
 
-// Flushes a folder's entries, so a rename inside it survives a power loss.
-bool syncDirectory(const QByteArray& path);
-
 } // namespace vc

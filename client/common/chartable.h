@@ -1,0 +1,18 @@
+#pragma once
+
+#include <QHash>
+#include <QStringView>
+
+namespace vc {
+
+// Simplified -> Traditional, code point to code point. Only entries that keep
+// the UTF-16 length are kept, so a conversion never shifts positions in a text.
+using CharMap = QHash<char32_t, char32_t>;
+
+// The table of the system's character conversion data; empty when it is not there.
+CharMap loadCharacterTable();
+
+// Adds `from` -> `to` when each is one code point and both take as many UTF-16 units.
+void addCharacterPair(CharMap& map, QStringView from, QStringView to);
+
+} // namespace vc
