@@ -80,8 +80,13 @@ Setter codePage() {
 
 const std::map<QString, Setter>& setters() {
     static const std::map<QString, Setter> table = [] {
-        const QStringList both{QStringLiteral("sim"), QStringLiteral("linux")};
-        const QStringList simOnly{QStringLiteral("sim")};
+        const QStringList both{QStringLiteral("sim"), QString(kNativeBackend)};
+#ifdef _WIN32
+        const QStringList& rasChoices = both;
+#else
+        // No dial-up backend on Linux: the simulated one stands in.
+        const QStringList rasChoices{QStringLiteral("sim")};
+#endif
         std::map<QString, Setter> t;
         t[QStringLiteral("hosts.seed")] = hostPort(&DeployConfig::seed);
         t[QStringLiteral("hosts.backupseed")] = hostPort(&DeployConfig::backupSeed);
@@ -104,7 +109,7 @@ const std::map<QString, Setter>& setters() {
         t[QStringLiteral("text.codepage")] = codePage();
         t[QStringLiteral("platform.registry")] = backend(&DeployConfig::registryBackend, both);
         t[QStringLiteral("platform.routes")] = backend(&DeployConfig::routeBackend, both);
-        t[QStringLiteral("platform.ras")] = backend(&DeployConfig::rasBackend, simOnly);
+        t[QStringLiteral("platform.ras")] = backend(&DeployConfig::rasBackend, rasChoices);
         t[QStringLiteral("platform.icmp")] = backend(&DeployConfig::icmpBackend, both);
         t[QStringLiteral("platform.services")] = backend(&DeployConfig::serviceBackend, both);
         t[QStringLiteral("platform.hotkey")] = backend(&DeployConfig::hotkeyBackend, both);
@@ -154,11 +159,11 @@ std::optional<ConfigError> parseDeployConfig(const QString& text, const QString&
     // Real routes pointed at a tunnel adapter that exists only in memory would send
     // the game's traffic nowhere, and the local-network block would delete the
     // machine's default route.
-    if (c.routeBackend == QLatin1String("linux") && c.rasBackend == QLatin1String("sim"))
-        return ConfigError{
-            fileName, routesLine,
-            QStringLiteral("routes = linux needs a real dial-up backend; the "
-                           "simulated one (ras = sim) only works with routes = sim")};
+    if (c.routeBackend == kNativeBackend && c.rasBackend == QLatin1String("sim"))
+        return ConfigError{fileName, routesLine,
+                           QStringLiteral("routes = %1 needs a real dial-up backend; the "
+                                          "simulated one (ras = sim) only works with routes = sim")
+                               .arg(kNativeBackend)};
     out = c;
     return std::nullopt;
 }
@@ -201,16 +206,18 @@ QString storeRootFor(const DeployConfig& config) {
 
 BackendChoice backendChoiceFor(const DeployConfig& config) {
     const auto pick = [](const QString& name) {
-        return name == QLatin1String("linux") ? Backend::Native : Backend::Sim;
+        return name == kNativeBackend ? Backend::Native : Backend::Sim;
     };
     BackendChoice c;
     c.registry = pick(config.registryBackend);
     c.routes = pick(config.routeBackend);
+    c.ras = pick(config.rasBackend);
     c.icmp = pick(config.icmpBackend);
     c.services = pick(config.serviceBackend);
     c.hotKey = pick(config.hotkeyBackend);
     c.shell = pick(config.shellBackend);
     c.identity = pick(config.identityBackend);
+    c.browser = pick(config.browserBackend);
     c.storeRoot = storeRootFor(config);
     return c;
 }

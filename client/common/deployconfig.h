@@ -16,6 +16,13 @@ struct HostPort {
 
 // What the service agreed with this build: fixed hosts, shared salts and tokens,
 // and the choice of platform backends. Defaults match the demo scenario of vcemu.
+// How the configuration names the backends of the system the program is built for.
+#ifdef _WIN32
+inline constexpr QLatin1StringView kNativeBackend{"windows"};
+#else
+inline constexpr QLatin1StringView kNativeBackend{"linux"};
+#endif
+
 struct DeployConfig {
     QString version = QStringLiteral(VC_VERSION);
 
@@ -43,16 +50,16 @@ struct DeployConfig {
 
     QString codePage = QStringLiteral("GBK");
 
-    // "sim" or "linux" per seam.
-    QString registryBackend = QStringLiteral("linux");
+    // "sim" or the build's own system (kNativeBackend) per seam.
+    QString registryBackend = QString(kNativeBackend);
     QString routeBackend = QStringLiteral("sim");
     QString rasBackend = QStringLiteral("sim");
-    QString icmpBackend = QStringLiteral("linux");
+    QString icmpBackend = QString(kNativeBackend);
     QString serviceBackend = QStringLiteral("sim");
-    QString hotkeyBackend = QStringLiteral("linux");
-    QString shellBackend = QStringLiteral("linux");
-    QString browserBackend = QStringLiteral("linux");
-    QString identityBackend = QStringLiteral("linux");
+    QString hotkeyBackend = QString(kNativeBackend);
+    QString shellBackend = QString(kNativeBackend);
+    QString browserBackend = QString(kNativeBackend);
+    QString identityBackend = QString(kNativeBackend);
     // Root of the file store behind the registry; empty = the user's data folder.
     QString storeRoot;
 

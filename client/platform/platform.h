@@ -42,11 +42,13 @@ enum class Backend { Sim, Native };
 struct BackendChoice {
     Backend registry = Backend::Sim;
     Backend routes = Backend::Sim;
+    Backend ras = Backend::Sim; // dial-up
     Backend icmp = Backend::Sim;
     Backend services = Backend::Sim; // service control and the process list
     Backend hotKey = Backend::Sim;
     Backend shell = Backend::Sim;
     Backend identity = Backend::Sim; // the machine's names and its resolver
+    Backend browser = Backend::Sim;  // the system browser's version, cookies and cache
     QString storeRoot;               // the native registry's file store and the secrets' key
 };
 

@@ -1,5 +1,6 @@
 #include "client/common/deployconfig.h"
 
+#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -70,8 +71,17 @@ TEST(DeployConfig, TunnelServersAreNamedOnlyWhereConfigured) {
 
 TEST(DeployConfig, TheDemoConfigurationLoadsAsItStands) {
     vc::DeployConfig c;
-    const auto err =
-        vc::loadDeployConfig(QStringLiteral(VC_SOURCE_DIR "/emulator/demo.conf"), true, c);
+    const QString path = QStringLiteral(VC_SOURCE_DIR "/emulator/demo.conf");
+#ifdef _WIN32
+    // The demo names Linux's backends; a Windows machine names its own.
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    const QString text = QString::fromUtf8(file.readAll()).replace(
+        QStringLiteral("= linux"), QStringLiteral("= windows"));
+    const auto err = vc::parseDeployConfig(text, path, c);
+#else
+    const auto err = vc::loadDeployConfig(path, true, c);
+#endif
     ASSERT_FALSE(err) << qPrintable(err->toString());
     EXPECT_EQ(c.tunnels.authority(), QStringLiteral("127.0.0.1:8000"));
     EXPECT_TRUE(c.storeRoot.isEmpty());

@@ -1,10 +1,13 @@
 // The factory's Windows branch, the identity seam and the key store under Wine.
+#include "client/common/deployconfig.h"
 #include "client/platform/factory/makeplatform.h"
 #include "client/platform/win/iphelperroutetable.h"
+#include "client/platform/win/winbrowserdata.h"
 #include "client/platform/win/winhotkey.h"
 #include "client/platform/win/winicmp.h"
 #include "client/platform/win/winidentity.h"
 #include "client/platform/win/winkeystore.h"
+#include "client/platform/win/winras.h"
 #include "client/platform/win/winregistry.h"
 #include "client/platform/win/winservicecontrol.h"
 #include "client/platform/win/winshell.h"
@@ -23,8 +26,8 @@ template <typename T, typename U> bool is(const std::unique_ptr<U>& p) {
 TEST(WinPlatform, NativeChoicesGetTheWindowsBackends) {
     QTemporaryDir dir;
     vc::BackendChoice c;
-    c.registry = c.routes = c.icmp = c.services = c.hotKey = c.shell = c.identity =
-        vc::Backend::Native;
+    c.registry = c.routes = c.ras = c.icmp = c.services = c.hotKey = c.shell = c.identity =
+        c.browser = vc::Backend::Native;
     c.storeRoot = dir.path();
     const auto p = vc::makePlatform(c);
     EXPECT_TRUE(is<vc::WinRegistry>(p->registry));
@@ -36,10 +39,38 @@ TEST(WinPlatform, NativeChoicesGetTheWindowsBackends) {
     EXPECT_TRUE(is<vc::WinProcessList>(p->processes));
     EXPECT_TRUE(is<vc::WinShell>(p->shell));
     EXPECT_TRUE(is<vc::WinIdentity>(p->identity));
-    ASSERT_TRUE(p->ras && p->browser) << "no native backend chosen there: the simulated one";
+    EXPECT_TRUE(is<vc::WinRas>(p->ras));
+    EXPECT_TRUE(is<vc::WinBrowserData>(p->browser));
 
     const vc::BackendChoice sim;
     EXPECT_FALSE(is<vc::WinRegistry>(vc::makePlatform(sim)->registry));
+}
+
+// What the program does at start: the deployment file names the backends.
+TEST(WinPlatform, TheConfigurationNamesTheWindowsBackends) {
+    QTemporaryDir dir;
+    vc::DeployConfig c;
+    const auto err = vc::parseDeployConfig(
+        QStringLiteral("[platform]\nroutes = windows\nras = windows\nservices = windows\n"
+                       "storeroot = %1\n")
+            .arg(dir.path()),
+        QStringLiteral("vcwin.conf"), c);
+    ASSERT_FALSE(err) << qPrintable(err->toString());
+    const auto p = vc::makePlatform(vc::backendChoiceFor(c));
+    // The defaults are the Windows backends wherever one exists.
+    EXPECT_TRUE(is<vc::WinRegistry>(p->registry));
+    EXPECT_TRUE(is<vc::WinIcmp>(p->icmp));
+    EXPECT_TRUE(is<vc::WinBrowserData>(p->browser));
+    EXPECT_TRUE(is<vc::IpHelperRouteTable>(p->routes));
+    EXPECT_TRUE(is<vc::WinRas>(p->ras));
+    EXPECT_TRUE(is<vc::WinServiceControl>(p->services));
+
+    // Real routes need the real dial-up service, and Linux names mean nothing here.
+    for (const char* text : {"[platform]\nroutes = windows\n", "[platform]\nregistry = linux\n"}) {
+        vc::DeployConfig bad;
+        EXPECT_TRUE(vc::parseDeployConfig(QString::fromLatin1(text), QStringLiteral("f"), bad))
+            << text;
+    }
 }
 
 TEST(WinIdentity, TheSeamResolvesAndNamesTheMachine) {

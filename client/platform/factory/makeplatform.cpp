@@ -25,10 +25,12 @@
 #include "client/platform/linux/x11hotkey.h"
 #elif defined(_WIN32)
 #include "client/platform/win/iphelperroutetable.h"
+#include "client/platform/win/winbrowserdata.h"
 #include "client/platform/win/winhotkey.h"
 #include "client/platform/win/winicmp.h"
 #include "client/platform/win/winidentity.h"
 #include "client/platform/win/winkeystore.h"
+#include "client/platform/win/winras.h"
 #include "client/platform/win/winregistry.h"
 #include "client/platform/win/winservicecontrol.h"
 #include "client/platform/win/winshell.h"
@@ -69,6 +71,8 @@ void putNative(Platform& p, const BackendChoice& choice) {
     }
     if (choice.routes == Backend::Native)
         p.routes = std::make_unique<IpHelperRouteTable>();
+    if (choice.ras == Backend::Native)
+        p.ras = std::make_unique<WinRas>();
     if (choice.icmp == Backend::Native)
         p.icmp = std::make_unique<WinIcmp>();
     if (choice.hotKey == Backend::Native)
@@ -84,6 +88,15 @@ void putNative(Platform& p, const BackendChoice& choice) {
 #else
     (void)p;
     (void)choice;
+#endif
+}
+
+// The browser's data is read from the registry, so it comes once that is chosen.
+std::unique_ptr<BrowserData> nativeBrowser([[maybe_unused]] const Registry& registry) {
+#if defined(_WIN32)
+    return std::make_unique<WinBrowserData>(registry);
+#else
+    return nullptr;
 #endif
 }
 
@@ -104,9 +117,12 @@ std::unique_ptr<Platform> makePlatform(const BackendChoice& choice) {
         p->keys = std::make_unique<SimKeyStore>(machine());
     if (!p->routes)
         p->routes = std::make_unique<SimRouteTable>(machine());
-    // No native backend yet for these: the simulated machine stands in.
-    p->ras = std::make_unique<SimRas>(machine());
-    p->browser = std::make_unique<SimBrowserData>();
+    if (!p->ras)
+        p->ras = std::make_unique<SimRas>(machine());
+    if (choice.browser == Backend::Native)
+        p->browser = nativeBrowser(*p->registry);
+    if (!p->browser)
+        p->browser = std::make_unique<SimBrowserData>();
     if (!p->icmp)
         p->icmp = std::make_unique<SimIcmp>();
     if (!p->hotKey)
