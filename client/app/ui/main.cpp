@@ -77,7 +77,7 @@ int main(int argc, char** argv) {
         return 2;
     }
     setup.platform = vc::makePlatform(vc::backendChoiceFor(setup.config));
-    if (setup.config.browserBackend == QLatin1String("linux"))
+    if (setup.config.browserBackend == vc::kNativeBackend)
         setup.platform->browser = std::make_unique<vc::WebProfileData>();
     setup.programDir = programDir;
     setup.programFile = QCoreApplication::applicationFilePath();
