@@ -16,11 +16,13 @@ function(vc_layer_target out folder)
 endfunction()
 
 # vc_layer(<folder> [USES <folder>...] [ALLOWS <folder>...] [LIBS <link items>...]
-#          [PRIVATE_LIBS ...])
+#          [PRIVATE_LIBS ...] [MODULE])
+# MODULE makes a library the program loads at run time instead of linking it;
+# it links nothing of the folders it uses (the program has them).
 # ALLOWS names folders the sources may include under a condition that this build
 # never compiles (the backends of another system); they are not linked.
 function(vc_layer folder)
-  cmake_parse_arguments(L "" "" "USES;ALLOWS;LIBS;PRIVATE_LIBS" ${ARGN})
+  cmake_parse_arguments(L "MODULE" "" "USES;ALLOWS;LIBS;PRIVATE_LIBS" ${ARGN})
   vc_layer_target(target "${folder}")
   file(GLOB sources CONFIGURE_DEPENDS
        "${CMAKE_SOURCE_DIR}/client/${folder}/*.cpp" "${CMAKE_SOURCE_DIR}/client/${folder}/*.h")
@@ -31,7 +33,11 @@ function(vc_layer folder)
   else()
     list(FILTER sources EXCLUDE REGEX "_win\\.cpp$")
   endif()
-  add_library(${target} STATIC ${sources})
+  if(L_MODULE)
+    add_library(${target} MODULE ${sources})
+  else()
+    add_library(${target} STATIC ${sources})
+  endif()
   target_include_directories(${target} PUBLIC ${CMAKE_SOURCE_DIR})
   set(allowed "${folder}")
   foreach(use IN LISTS L_USES)
@@ -39,7 +45,10 @@ function(vc_layer folder)
     if(NOT TARGET ${dep})
       message(FATAL_ERROR "client/${folder} uses client/${use}, which is not declared below it")
     endif()
-    target_link_libraries(${target} PUBLIC ${dep})
+    # A module takes the symbols of the folders it uses from the program.
+    if(NOT L_MODULE)
+      target_link_libraries(${target} PUBLIC ${dep})
+    endif()
     get_property(below GLOBAL PROPERTY VC_LAYER_ALLOWED_${dep})
     list(APPEND allowed ${below})
   endforeach()

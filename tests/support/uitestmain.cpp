@@ -15,7 +15,6 @@ extern "C" const char* __asan_default_options() {
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
     vc::prepareWebEngineEnvironment();
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     vc::useSkinFont(); // as the program does
     ::testing::InitGoogleTest(&argc, argv);

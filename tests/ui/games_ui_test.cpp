@@ -3,6 +3,7 @@
 #include "client/games/gamelaunch.h"
 #include "client/games/ui/gamewindow.h"
 #include "client/platform/sim/simshell.h"
+#include "client/widgets/webview.h"
 #include "emulator/emulator.h"
 #include "tests/ui/ui_support.h"
 
@@ -12,7 +13,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTemporaryDir>
-#include <QWebEngineView>
 #include <gtest/gtest.h>
 
 using namespace vc;

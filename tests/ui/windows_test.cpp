@@ -10,6 +10,7 @@
 #include "client/platform/sim/simshell.h"
 #include "client/routing/dnsmanager.h"
 #include "client/update/ui/updatewindow.h"
+#include "client/widgets/webview.h"
 #include "emulator/codes.h"
 #include "emulator/emulator.h"
 #include "tests/support/servicepaths.h"
@@ -25,7 +26,6 @@
 #include <QRadioButton>
 #include <QTabWidget>
 #include <QTemporaryDir>
-#include <QWebEngineView>
 #include <gtest/gtest.h>
 
 using namespace vc;
@@ -517,8 +517,7 @@ struct PageRecorder {
 
     void attach(Tfrmmain& frmmain) {
         frmmain.onAccountPage = [this](AccountPageWindow& form) {
-            QObject::connect(form.web, &QWebEngineView::loadFinished, &form,
-                             [&form] { form.reject(); });
+            QObject::connect(form.web, &WebView::loadFinished, &form, [&form] { form.reject(); });
             // A page that never loads must not hold the test.
             QTimer::singleShot(15000, &form, [&form] { form.reject(); });
             QObject::connect(&form, &QDialog::finished, &form, [this, &form] {

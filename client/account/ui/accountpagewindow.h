@@ -4,9 +4,9 @@
 
 #include <QDialog>
 
-class QWebEngineView;
-
 namespace vc {
+
+class WebView;
 
 // One of the six page windows (Form8 to Form13): a fixed dialog holding nothing
 // but a browser view on the service's page. Made anew for each opening.
@@ -20,7 +20,7 @@ public:
     // not a web address (the view then stays blank).
     QString navigated() const { return m_navigated; }
 
-    QWebEngineView* web;
+    WebView* web;
 
     void done(int result) override;
 

@@ -4,15 +4,13 @@
 #include "client/app/ui/mainwindow.h"
 #include "client/games/gamelaunch.h"
 #include "client/games/ui/gamewindow.h"
+#include "client/widgets/webview.h"
 
 #include <QEvent>
 #include <QFileDialog>
 #include <QLabel>
-#include <QPointer>
 #include <QPushButton>
 #include <QUrl>
-#include <QWebEnginePage>
-#include <QWebEngineView>
 
 namespace vc {
 
@@ -76,8 +74,8 @@ void GamePane::navigate(const QUrl& url) {
         m_main.web2->setUrl(QUrl(*now));
 }
 
-void GamePane::watchWeb2(QWebEngineView* web2) {
-    connect(web2, &QWebEngineView::loadFinished, this, [this] { web2LoadFinished(); });
+void GamePane::watchWeb2(WebView* web2) {
+    connect(web2, &WebView::loadFinished, this, [this] { web2LoadFinished(); });
 }
 
 void GamePane::web2LoadFinished() {
@@ -91,11 +89,8 @@ void GamePane::web2LoadFinished() {
     }
     if (!read)
         return;
-    QPointer<QWebEngineView> web2 = m_main.web2;
-    web2->page()->runJavaScript(QString::fromLatin1(kReadVccheck), [web2, &app](const QVariant& v) {
-        if (web2)
-            takeWeb2check(app, v);
-    });
+    m_main.web2->runJavaScript(QString::fromLatin1(kReadVccheck),
+                               [&app](const QVariant& v) { takeWeb2check(app, v); });
 }
 
 } // namespace vc

@@ -5,11 +5,11 @@
 #include <QObject>
 
 class QUrl;
-class QWebEngineView;
 
 namespace vc {
 
 class Tfrmmain;
+class WebView;
 
 // The main window's game steps: the game page pane (its navigations in order and
 // its check value), the game selection window and the launch buttons.
@@ -21,7 +21,7 @@ public:
     // Loads `url` in web2 now, or after the document that is loading.
     void navigate(const QUrl& url);
     // web2 exists from here on.
-    void watchWeb2(QWebEngineView* web2);
+    void watchWeb2(WebView* web2);
     void addgameClick();
 
 protected:

@@ -5,7 +5,7 @@
 #include "client/widgets/qttranslation.h"
 #include "client/widgets/skin.h"
 #include "client/widgets/webengineenv.h"
-#include "client/widgets/webprofiledata.h"
+#include "client/widgets/webview.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -63,7 +63,6 @@ int main(int argc, char** argv) {
     QElapsedTimer sinceStart;
     sinceStart.start();
     vc::prepareWebEngineEnvironment();
-    QApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QApplication app(argc, argv);
     // The main window ends the process itself; hiding it to the tray must not.
     app.setQuitOnLastWindowClosed(false);
@@ -78,7 +77,7 @@ int main(int argc, char** argv) {
     }
     setup.platform = vc::makePlatform(vc::backendChoiceFor(setup.config));
     if (setup.config.browserBackend == vc::kNativeBackend)
-        setup.platform->browser = std::make_unique<vc::WebProfileData>();
+        setup.platform->browser = vc::makeWebBrowserData();
     setup.programDir = programDir;
     setup.programFile = QCoreApplication::applicationFilePath();
     vc::ClientAssembly client(std::move(setup));

@@ -12,6 +12,7 @@
 #include "client/settings/ui/settingswindow.h"
 #include "client/tunnel/tunnellogic.h"
 #include "client/widgets/skin.h"
+#include "client/widgets/webview.h"
 
 #include <QAction>
 #include <QApplication>
@@ -21,7 +22,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-#include <QWebEngineView>
 #include <cstdio>
 #include <cstdlib>
 
@@ -198,15 +198,13 @@ void Tfrmmain::applyPostLogin(const PostLoginDisplay& display) {
 void Tfrmmain::ensureWebViews() {
     if (web1)
         return;
-    web1 = new QWebEngineView(web1Frame);
+    web1 = makeWebView(web1Frame);
     web1->setObjectName(QStringLiteral("web1"));
     web1->setGeometry(web1Frame->rect());
-    web1->setContextMenuPolicy(Qt::NoContextMenu);
     web1->show();
-    web2 = new QWebEngineView(web2Frame);
+    web2 = makeWebView(web2Frame);
     web2->setObjectName(QStringLiteral("web2"));
     web2->setGeometry(web2Frame->rect());
-    web2->setContextMenuPolicy(Qt::NoContextMenu);
     web2->show();
     if (m_gamePane)
         m_gamePane->watchWeb2(web2);

@@ -23,7 +23,6 @@ class QPushButton;
 class QRadioButton;
 class QStatusBar;
 class QTabWidget;
-class QWebEngineView;
 
 namespace vc {
 
@@ -37,6 +36,7 @@ class LinePanel;
 class Tfrmlogin;
 class TunnelLogic;
 class VersionReminder;
+class WebView;
 
 // The main window: owns every control, timer, menu and the tray icon; its
 // handlers forward to the logic.
@@ -93,8 +93,8 @@ public:
     QLabel* numlabel4;
     QFrame* web1Frame;
     QFrame* web2Frame;
-    QWebEngineView* web1 = nullptr;
-    QWebEngineView* web2 = nullptr;
+    WebView* web1 = nullptr;
+    WebView* web2 = nullptr;
     QWidget* webgg;
     QWidget* eb;
 

@@ -8,6 +8,7 @@
 #include "client/lines/ui/linepanel.h"
 #include "client/widgets/messagebox.h"
 #include "client/widgets/skin.h"
+#include "client/widgets/webview.h"
 
 #include <QCheckBox>
 #include <QClipboard>
@@ -18,23 +19,12 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QWebEngineView>
 #include <algorithm>
 
 // What the logic reads from and does to the main window: its MainView,
 // TunnelView and AccountView.
 
 namespace vc {
-
-namespace {
-
-// The views only ever show service pages; other schemes are not opened.
-bool webAddress(const QUrl& url) {
-    return url.isValid() &&
-           (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
-}
-
-} // namespace
 
 void Tfrmmain::setUsertimelabel(const QString& text) {
     usertimelabel->setText(text);
@@ -98,7 +88,7 @@ void Tfrmmain::setSideButton(int index, const QString& caption, bool visible) {
 
 void Tfrmmain::navigateWeb1(const QString& address) {
     const QUrl url(address);
-    if (!webAddress(url))
+    if (!isWebAddress(url))
         return;
     ensureWebViews();
     web1->setUrl(url);
@@ -106,7 +96,7 @@ void Tfrmmain::navigateWeb1(const QString& address) {
 
 void Tfrmmain::navigateWeb2(const QString& address) {
     const QUrl url(address);
-    if (!webAddress(url))
+    if (!isWebAddress(url))
         return;
     ensureWebViews();
     m_gamePane->navigate(url);

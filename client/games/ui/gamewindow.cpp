@@ -2,6 +2,7 @@
 
 #include "client/widgets/makewidget.h"
 #include "client/widgets/messagebox.h"
+#include "client/widgets/webview.h"
 
 #include <QEvent>
 #include <QGuiApplication>
@@ -11,16 +12,14 @@
 #include <QShowEvent>
 #include <QTabWidget>
 #include <QUrl>
-#include <QWebEngineView>
 
 namespace vc {
 
 namespace {
 
-QWebEngineView* browser(QWidget* page, const char* name) {
-    auto* view = new QWebEngineView(page);
+WebView* browser(QWidget* page, const char* name) {
+    WebView* view = makeWebView(page);
     view->setObjectName(QString::fromLatin1(name));
-    view->setContextMenuPolicy(Qt::NoContextMenu);
     view->setGeometry(page->rect());
     return view;
 }
@@ -63,8 +62,8 @@ TForm5::TForm5(int langindex, const QString& gameHost, const QString& title, Tar
     sTabSheet1->setMouseTracking(true);
     sTabSheet1->installEventFilter(this);
     wb1->installEventFilter(this);
-    for (QWebEngineView* view : {wb1, wb2})
-        connect(view, &QWebEngineView::urlChanged, this, [this](const QUrl& url) {
+    for (WebView* view : {wb1, wb2})
+        connect(view, &WebView::urlChanged, this, [this](const QUrl& url) {
             // Encoded, so a blank the page encodes stays inside its value; the
             // fragment's own "#" separators come back (the address form encodes them).
             QString address = url.toString(QUrl::FullyEncoded | QUrl::RemoveFragment);

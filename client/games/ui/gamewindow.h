@@ -8,9 +8,10 @@
 class QLabel;
 class QPushButton;
 class QTabWidget;
-class QWebEngineView;
 
 namespace vc {
+
+class WebView;
 
 // The game selection window: hot games, the game list and "其它游戏". Made
 // anew for each opening, modal, on top.
@@ -33,8 +34,8 @@ public:
     QWidget* sTabSheet1;
     QWidget* sTabSheet2;
     QWidget* sTabSheet3;
-    QWebEngineView* wb1;
-    QWebEngineView* wb2;
+    WebView* wb1;
+    WebView* wb2;
     QLabel* sLabel1;
     QPushButton* sBitBtn1;
 

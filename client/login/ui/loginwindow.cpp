@@ -11,6 +11,7 @@
 #include "client/widgets/messagebox.h"
 #include "client/widgets/qttranslation.h"
 #include "client/widgets/skin.h"
+#include "client/widgets/webview.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -22,7 +23,6 @@
 #include <QPushButton>
 #include <QRadioButton>
 #include <QTimer>
-#include <QWebEngineView>
 
 namespace vc {
 
@@ -174,10 +174,9 @@ void Tfrmlogin::paintEvent(QPaintEvent* event) {
 
 void Tfrmlogin::showBanner() {
     if (!wb1) {
-        wb1 = new QWebEngineView(this);
+        wb1 = makeWebView(this);
         wb1->setObjectName(QStringLiteral("wb1"));
         wb1->setGeometry(banner->geometry());
-        wb1->setContextMenuPolicy(Qt::NoContextMenu);
         wb1->setHtml(placeholderPageHtml());
         wb1->show();
     }

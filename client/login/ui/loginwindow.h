@@ -13,11 +13,11 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QRadioButton;
-class QWebEngineView;
 
 namespace vc {
 
 class VersionReminder;
+class WebView;
 class WorkerThread;
 
 // The login window: banner, user name and password, the agreement toggle and the
@@ -41,7 +41,7 @@ public:
     ~Tfrmlogin() override;
 
     QLabel* banner; // the placeholder shown until wb1 exists
-    QWebEngineView* wb1 = nullptr;
+    WebView* wb1 = nullptr;
     QGroupBox* sGroupBox1;
     QLabel* sLabel1;
     QLineEdit* edt_user;

@@ -1,4 +1,4 @@
-#include "client/widgets/webprofiledata.h"
+#include "client/widgets/webengine/webprofiledata.h"
 
 #include <QCoreApplication>
 #include <QMetaObject>
