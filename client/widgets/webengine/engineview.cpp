@@ -1,6 +1,5 @@
 #include "client/widgets/webengine/engineview.h"
 
-#include <QPointer>
 #include <QResizeEvent>
 #include <QWebEnginePage>
 #include <QWebEngineView>
@@ -30,6 +29,10 @@ EngineView::EngineView(QWidget* parent) : WebView(parent), m_view(new QWebEngine
     connect(m_view, &QWebEngineView::urlChanged, this, &WebView::urlChanged);
 }
 
+EngineView::~EngineView() {
+    *m_alive = false;
+}
+
 void EngineView::setUrl(const QUrl& url) {
     m_view->setUrl(url);
 }
@@ -47,11 +50,11 @@ void EngineView::reload() {
 }
 
 void EngineView::runJavaScript(const QString& script, std::function<void(const QVariant&)> done) {
-    QPointer<EngineView> self(this);
-    m_view->page()->runJavaScript(script, [self, done = std::move(done)](const QVariant& v) {
-        if (self && done)
-            done(v);
-    });
+    m_view->page()->runJavaScript(script,
+                                  [alive = m_alive, done = std::move(done)](const QVariant& v) {
+                                      if (*alive && done)
+                                          done(v);
+                                  });
 }
 
 void EngineView::keepToWebAddresses() {

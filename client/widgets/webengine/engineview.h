@@ -2,6 +2,8 @@
 
 #include "client/widgets/webview.h"
 
+#include <memory>
+
 class QWebEngineView;
 
 namespace vc {
@@ -11,6 +13,7 @@ class EngineView : public WebView {
     Q_OBJECT
 public:
     explicit EngineView(QWidget* parent);
+    ~EngineView() override;
 
     void setUrl(const QUrl& url) override;
     void setHtml(const QString& html) override;
@@ -24,6 +27,9 @@ protected:
 
 private:
     QWebEngineView* m_view;
+    // False from the start of the destructor: the page answers pending scripts
+    // (with nothing) while it is deleted, after which no answer may reach the caller.
+    std::shared_ptr<bool> m_alive = std::make_shared<bool>(true);
 };
 
 } // namespace vc
