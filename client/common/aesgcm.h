@@ -12,6 +12,13 @@ inline constexpr int kKeyBytes = 32;
 inline constexpr int kNonceBytes = 12;
 inline constexpr int kTagBytes = 16;
 
+// Sizes both forms accept: a whole key and nonce, and lengths an int holds.
+inline bool sizesFit(const QByteArray& key, QByteArrayView nonce, QByteArrayView aad,
+                     QByteArrayView text) {
+    return key.size() == kKeyBytes && nonce.size() == kNonceBytes && aad.size() < (1 << 30) &&
+           text.size() < (1 << 30);
+}
+
 // `size` bytes from the system's random source; empty when it fails.
 QByteArray randomBytes(int size);
 // Ciphertext followed by the tag; nothing on failure.

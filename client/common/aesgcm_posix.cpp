@@ -21,12 +21,6 @@ unsigned char* bytes(QByteArray& a) {
     return reinterpret_cast<unsigned char*>(a.data());
 }
 
-bool sizesFit(const QByteArray& key, QByteArrayView nonce, QByteArrayView aad,
-              QByteArrayView text) {
-    return key.size() == kKeyBytes && nonce.size() == kNonceBytes && aad.size() < (1 << 30) &&
-           text.size() < (1 << 30);
-}
-
 } // namespace
 
 QByteArray randomBytes(int size) {

@@ -45,12 +45,6 @@ Key makeKey(const QByteArray& key, Algorithm& alg) {
     return Key(k);
 }
 
-bool sizesFit(const QByteArray& key, QByteArrayView nonce, QByteArrayView aad,
-              QByteArrayView text) {
-    return key.size() == kKeyBytes && nonce.size() == kNonceBytes && aad.size() < (1 << 30) &&
-           text.size() < (1 << 30);
-}
-
 BCRYPT_AUTHENTICATED_CIPHER_MODE_INFO modeInfo(QByteArrayView nonce, QByteArrayView aad,
                                                PUCHAR tag) {
     BCRYPT_AUTHENTICATED_CIPHER_MODE_INFO info;
