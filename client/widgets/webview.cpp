@@ -5,6 +5,7 @@
 #include <QCoreApplication>
 #include <QLibrary>
 #include <mutex>
+#include <thread>
 
 namespace vc {
 
@@ -15,22 +16,46 @@ struct Engine {
     MakeBrowserDataFn data = nullptr;
 };
 
-// The module beside the program; it stays loaded for the life of the process.
-const Engine& engine() {
-    static const Engine loaded = [] {
-        Engine e;
-        QLibrary module(QCoreApplication::applicationDirPath() + QStringLiteral("/vcwebengine"));
-        if (!module.load()) {
-            qWarning("vcwin: the web engine is not available: %s",
-                     qPrintable(module.errorString()));
-            return e;
-        }
-        e.view = reinterpret_cast<MakeWebViewFn>(module.resolve("vcMakeWebView"));
-        e.data = reinterpret_cast<MakeBrowserDataFn>(module.resolve("vcMakeBrowserData"));
+// The module in `folder`; it stays loaded for the life of the process.
+Engine loadEngine(const QString& folder) {
+    Engine e;
+    QLibrary module(folder + QStringLiteral("/vcwebengine"));
+    if (!module.load()) {
+        qWarning("vcwin: the web engine is not available: %s", qPrintable(module.errorString()));
         return e;
-    }();
-    return loaded;
+    }
+    e.view = reinterpret_cast<MakeWebViewFn>(module.resolve("vcMakeWebView"));
+    e.data = reinterpret_cast<MakeBrowserDataFn>(module.resolve("vcMakeBrowserData"));
+    return e;
 }
+
+// Loads once, on whichever thread asks first; the others wait for that load.
+struct EngineLoader {
+    std::once_flag once;
+    Engine engine;
+    const Engine& get(const QString& folder) {
+        std::call_once(once, [&] { engine = loadEngine(folder); });
+        return engine;
+    }
+};
+
+EngineLoader& loader() {
+    static EngineLoader instance;
+    return instance;
+}
+
+const Engine& engine() {
+    return loader().get(QCoreApplication::applicationDirPath());
+}
+
+// The loading thread of preloadWebEngine(), joined at exit.
+struct Preloader {
+    std::thread thread;
+    ~Preloader() {
+        if (thread.joinable())
+            thread.join();
+    }
+};
 
 // Stands in when the engine is missing: shows nothing, loads nothing.
 class BlankWebView : public WebView {
@@ -74,6 +99,14 @@ private:
 };
 
 } // namespace
+
+void preloadWebEngine() {
+    static Preloader preloader;
+    if (preloader.thread.joinable())
+        return;
+    preloader.thread = std::thread(
+        [folder = QCoreApplication::applicationDirPath()] { (void)loader().get(folder); });
+}
 
 WebView* makeWebView(QWidget* parent) {
     if (const MakeWebViewFn make = engine().view)

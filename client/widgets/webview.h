@@ -40,6 +40,11 @@ inline bool isWebAddress(const QUrl& url) {
            (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https"));
 }
 
+// Starts loading the module on a thread of its own (relocating the engine's
+// libraries takes about 100 ms the window thread would otherwise stall for).
+// Call on the window thread; the first view then only waits for what is left.
+void preloadWebEngine();
+
 // A view of the web engine, or a blank one when the engine cannot be loaded.
 WebView* makeWebView(QWidget* parent);
 // The cookies and cache of the engine's profile; the engine loads on first use.

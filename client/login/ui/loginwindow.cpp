@@ -169,7 +169,10 @@ void Tfrmlogin::paintEvent(QPaintEvent* event) {
         return;
     m_bannerAfterPaint = false;
     // Runs once this paint, the controls' and the flush to the screen are done.
-    QTimer::singleShot(0, this, [this] { waitForWebHost(kHostWaits); });
+    QTimer::singleShot(0, this, [this] {
+        preloadWebEngine();
+        waitForWebHost(kHostWaits);
+    });
 }
 
 void Tfrmlogin::showBanner() {
