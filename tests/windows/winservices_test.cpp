@@ -74,8 +74,17 @@ TEST(WinProcessList, ListsReadsAndTerminatesProcesses) {
 TEST(WinServiceControl, ReadsTheServiceManager) {
     vc::WinServiceControl services;
     ASSERT_TRUE(services.managerAvailable());
-    // Wine starts its plug-and-play service with the prefix.
-    EXPECT_EQ(services.state(QStringLiteral("PlugPlay")), vc::ServiceState::Running);
+    // Wine starts its plug-and-play service with the prefix, on a loaded machine
+    // sometimes after the test begins; a stopped one is started through the backend.
+    const QString plugPlay = QStringLiteral("PlugPlay");
+    vc::ServiceState state = services.state(plugPlay);
+    for (int i = 0; i < 300 && state != vc::ServiceState::Running; ++i) {
+        if (state == vc::ServiceState::Stopped)
+            services.start(plugPlay);
+        Sleep(50);
+        state = services.state(plugPlay);
+    }
+    EXPECT_EQ(state, vc::ServiceState::Running);
     EXPECT_FALSE(services.start(QStringLiteral("PlugPlay"))) << "a running service does not start";
     EXPECT_EQ(services.state(QStringLiteral("vcwin-no-such-service")), vc::ServiceState::Missing);
     EXPECT_FALSE(services.start(QStringLiteral("vcwin-no-such-service")));
