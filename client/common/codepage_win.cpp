@@ -116,8 +116,9 @@ QByteArray encodeCodePage(const QString& text, const QString& codePage) {
     // GB18030 holds every character and takes neither flags nor a fallback.
     const bool full = *cp == 54936;
     const DWORD flags = full ? 0 : WC_NO_BEST_FIT_CHARS;
-    const char fallbackChar = '?';
-    const char* fallback = full ? nullptr : &fallbackChar;
+    // A string: for double-byte code pages the call reads up to two bytes of it.
+    static const char kFallback[] = "?";
+    const char* fallback = full ? nullptr : kFallback;
     const int n = WideCharToMultiByte(*cp, flags, src, srcLen, nullptr, 0, fallback, nullptr);
     if (n <= 0)
         return {};
