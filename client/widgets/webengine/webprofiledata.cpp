@@ -1,5 +1,7 @@
 #include "client/widgets/webengine/webprofiledata.h"
 
+#include "client/widgets/webengine/glshare.h"
+
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
@@ -29,6 +31,8 @@ bool WebProfileData::withProfile(std::function<void(QWebEngineProfile&)> fn) {
     if (!app)
         return false;
     auto run = [this, fn = std::move(fn)] {
+        // The profile starts the engine, which needs the shared context first.
+        shareGlContext();
         QWebEngineProfile* p = m_profile ? m_profile() : QWebEngineProfile::defaultProfile();
         if (p)
             fn(*p);
