@@ -489,15 +489,18 @@ TEST_F(LoginFlowTest, CancelledLoginEndsWithoutShowingOrSaving) {
 TEST_F(LoginFlowTest, DuringARequestASecondPressIsRefusedAndACloseEndsTheLogin) {
     const QString configCheck = vctest::kMainCheck;
     vcemu::Fault slow;
-    slow.delayMs = 400;
+    slow.delayMs = 1500; // the server holds its reply from when the request arrives
     emu.setFault(configCheck, slow);
     frmmain->onLoginCreated = [this, configCheck](Tfrmlogin& login) {
         QTimer::singleShot(0, &login, [this, configCheck, &login] {
             login.edt_user->setText(QStringLiteral("demo"));
             login.edt_pass->setText(QStringLiteral("demo1234"));
             login.myagree->setChecked(true);
-            QTimer::singleShot(100, &login, [this, configCheck, &login] {
-                EXPECT_TRUE(requested(configCheck));
+            // The press waits for its reply with events running, so the second
+            // press comes from within that wait.
+            QTimer::singleShot(0, &login, [this, configCheck, &login] {
+                // A loaded machine may take a while to send; the reply is held anyway.
+                EXPECT_TRUE(vctest::waitFor([&] { return requested(configCheck); }));
                 EXPECT_TRUE(login.Label3->isVisible()); // the wait text is up
                 login.btn_login->click();
                 login.btn_exit->click();
