@@ -89,12 +89,15 @@ QString numtoip(std::uint32_t address) {
 RouteManager::RouteManager(RouteTable& table, DnsManager& dns, const Tmysession& session,
                            ClientAddressSource clientAddress)
     : m_table(table), m_dns(dns), m_session(session), m_clientAddress(std::move(clientAddress)),
-      m_routerlistgame(kRouteListLength), m_routerlist2(kRouteListLength),
-      m_routerlistdef(kRouteListLength), m_routerlistdef2(kRouteListLength),
-      m_routerlistip(kRouteListLength), m_routerlistdns(kRouteListLength),
       m_getgrthread([this] { getgrthreadExecute(m_routeinfo, m_session); }) {}
 
 void RouteManager::emptyList(std::vector<Tmyrouter>& list) {
+    // Sized at first use, not at start: the six lists cost the login window
+    // tens of milliseconds.
+    if (list.size() != kRouteListLength) {
+        list.assign(kRouteListLength, {});
+        return;
+    }
     for (Tmyrouter& r : list)
         r.destionation.clear();
 }
@@ -137,7 +140,7 @@ bool RouteManager::addList(const std::vector<Tmyrouter>& list,
     if (!rows || rows->empty())
         return true;
     const RouteRow routerowtemplate = rows->front();
-    if (list.front().destionation.isEmpty())
+    if (list.empty() || list.front().destionation.isEmpty())
         return true;
     const std::uint32_t index = ifIndex();
     std::vector<RouteRow> adding;

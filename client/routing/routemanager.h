@@ -25,7 +25,7 @@ struct Tmyrouter {
     QString gateway;
 };
 
-// Every list has this many entries from creation on, so no route operation grows one.
+// Every list has this many entries from its first operation on, so no later one grows it.
 inline constexpr std::size_t kRouteListLength = 20000;
 // Interface indexes submitted when the lookup finds nothing; the system then
 // refuses the rows.

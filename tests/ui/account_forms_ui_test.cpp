@@ -58,6 +58,7 @@ protected:
         client = vctest::simClient(config);
         frmmain = std::make_unique<Tfrmmain>(*client);
         frmmain->onEndProcess = [](int) {};
+        frmmain->buildWindow();
     }
 
     QTemporaryDir dir;

@@ -27,6 +27,8 @@ protected:
     std::unique_ptr<Tfrmmain> frmmain = std::make_unique<Tfrmmain>(*client);
     vcemu::Emulator emu;
 
+    GamesUiTest() { frmmain->buildWindow(); }
+
     QStringList opened() { return static_cast<SimShell&>(*client->platform().shell).opened(); }
 };
 

@@ -46,6 +46,12 @@ protected:
     int ended = -1;
 
     void SetUp() override {
+        makeClient();
+        frmmain->buildWindow();
+    }
+    // The client as the program makes it: the main window's controls come
+    // with its login.
+    void makeClient() {
         client = vctest::simClient(config);
         frmmain = std::make_unique<Tfrmmain>(*client);
         frmmain->onEndProcess = [this](int code) { ended = code; };
@@ -266,7 +272,7 @@ protected:
     void SetUp() override {
         ASSERT_TRUE(vctest::startDemoEmulator(emu));
         vctest::useEmulatorSeeds(config, emu);
-        WindowsTest::SetUp();
+        makeClient();
     }
     bool requested(const QString& path) { return !emu.requests(path).isEmpty(); }
 
@@ -441,6 +447,34 @@ TEST_F(LoginFlowTest, ARefreshThatIsNoCatalogueLeavesNoStaleRows) {
     EXPECT_TRUE(client->linecatalog().sections().isEmpty());
     EXPECT_EQ(frmmain->vt1->model()->rowCount(), 0);
     EXPECT_TRUE(frmmain->ipAddrText().isEmpty());
+    frmmain->close();
+}
+
+// The login window is drawn before the main window's controls are made; a
+// language remembered meanwhile reaches them once they are.
+TEST_F(LoginFlowTest, TheMainWindowIsBuiltBehindTheDrawnLoginInItsLanguage) {
+    rememberLanguage(1);
+    bool builtAtCreate = true;
+    bool builtAtBanner = false;
+    frmmain->onLoginCreated = [&](Tfrmlogin& login) {
+        builtAtCreate = frmmain->built();
+        QObject::connect(
+            &login, &Tfrmlogin::bannerNavigated, &login,
+            [&] {
+                builtAtBanner = frmmain->built();
+                login.edt_user->setText(QStringLiteral("demo"));
+                login.edt_pass->setText(QStringLiteral("demo1234"));
+                login.myagree->setChecked(true);
+                login.btn_login->click();
+            },
+            Qt::QueuedConnection);
+    };
+    ASSERT_TRUE(frmmain->FormCreate());
+    EXPECT_FALSE(builtAtCreate);
+    EXPECT_TRUE(builtAtBanner);
+    EXPECT_EQ(frmmain->windowTitle(), QStringLiteral("Velocor Acceler"));
+    EXPECT_EQ(frmmain->btn_conn->text(), QStringLiteral("Connect"));
+    EXPECT_EQ(frmmain->N2->title(), QStringLiteral("User Management"));
     frmmain->close();
 }
 

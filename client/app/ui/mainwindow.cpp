@@ -24,6 +24,7 @@
 #include <QTimer>
 #include <cstdio>
 #include <cstdlib>
+#include <utility>
 
 namespace vc {
 
@@ -42,9 +43,7 @@ Tfrmmain::Tfrmmain(ClientAssembly& assembly, QWidget* parent)
     setObjectName(QStringLiteral("frmmain"));
     setWindowTitle(assembly.app().title);
     setStyleSheet(skinStyleSheet());
-    buildClientArea();
-    buildMenus();
-    buildTray();
+    // The logic only holds the views; nothing calls them before the window is built.
     assembly.attachViews(*this, *this, this);
     m_openers.settings = [this] { openSettingsWindow(true); };
     m_openers.buy = [this] { openAccountPage(AccountPage::Recharge); };
@@ -63,12 +62,6 @@ Tfrmmain::Tfrmmain(ClientAssembly& assembly, QWidget* parent)
         TForm4 form(m_client.accountForms().passwordChange, m_client.app(), modalParent(this));
         form.exec();
     };
-    connectHandlers();
-    m_gamePane = new GamePane(*this);
-    setWindowIcon(RzTrayIcon1->icon());
-    adjustSize();
-    setFixedSize(size());
-    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     onEndProcess = [](int code) {
         std::fflush(nullptr);
         // Nothing else is torn down: the work of the close is done.
@@ -76,9 +69,29 @@ Tfrmmain::Tfrmmain(ClientAssembly& assembly, QWidget* parent)
     };
 }
 
+void Tfrmmain::buildWindow() {
+    if (m_built)
+        return;
+    m_built = true;
+    buildClientArea();
+    buildMenus();
+    buildTray();
+    connectHandlers();
+    m_gamePane = new GamePane(*this);
+    setWindowIcon(RzTrayIcon1->icon());
+    adjustSize();
+    setFixedSize(size());
+    setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    if (m_pendingLanguage) {
+        const LanguageChoice choice = *std::exchange(m_pendingLanguage, std::nullopt);
+        applyLanguage(choice);
+    }
+}
+
 Tfrmmain::~Tfrmmain() {
     // The panel is the lines' view; it detaches itself as it goes.
-    delete linepanel;
+    if (m_built)
+        delete linepanel;
 }
 
 MainLifecycle& Tfrmmain::lifecycle() {
@@ -149,6 +162,7 @@ bool Tfrmmain::FormCreate() {
     {
         Tfrmlogin::Links links;
         links.applyToMain = [this](const LanguageChoice& choice) { applyLanguage(choice); };
+        links.prepareMain = [this] { buildWindow(); };
         links.tray = this;
         links.openRegistration = [this] { openRegistration(); };
         links.openUserService = [this] {
@@ -165,6 +179,8 @@ bool Tfrmmain::FormCreate() {
             onLoginCreated(login);
         login.exec();
     }
+    // A login closed at once ends through the window's close as well.
+    buildWindow();
     if (!m_client.app().loginok) {
         close();
         return false;
@@ -177,6 +193,11 @@ bool Tfrmmain::FormCreate() {
 }
 
 void Tfrmmain::applyLanguage(const LanguageChoice& choice) {
+    if (!m_built) {
+        m_pendingLanguage = choice;
+        setWindowTitle(choice.title);
+        return;
+    }
     applyLanguageTexts(this, QStringLiteral("main"), choice.texts);
     applyLanguageTexts(this, QStringLiteral("menu"), choice.texts);
     setWindowTitle(choice.title);

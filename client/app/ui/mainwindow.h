@@ -11,6 +11,7 @@
 #include <QSystemTrayIcon>
 #include <functional>
 #include <memory>
+#include <optional>
 
 class QAction;
 class QCheckBox;
@@ -56,12 +57,18 @@ public:
         std::function<void()> reckonLog;      // reckonlogbtn
     };
 
-    // Attaches itself to `assembly` as the main and tunnel view.
+    // Attaches itself to `assembly` as the main and tunnel view. The controls,
+    // menus and tray icon come with buildWindow().
     explicit Tfrmmain(ClientAssembly& assembly, QWidget* parent = nullptr);
     ~Tfrmmain() override;
 
-    // Shows the login modally. False when the login did not succeed: the window
-    // has then been closed, which ends the process.
+    // Makes the controls, menus and tray icon; later calls do nothing. The login
+    // calls it once its own window is on the screen, or when it is pressed.
+    void buildWindow();
+    bool built() const { return m_built; }
+
+    // Shows the login modally and builds the window meanwhile. False when the
+    // login did not succeed: the window has then been closed, which ends the process.
     bool FormCreate();
 
     ClientAssembly& assembly() { return m_client; }
@@ -271,6 +278,9 @@ private:
     Openers m_openers;
     GamePane* m_gamePane = nullptr; // child
     bool m_userrzClickable = false;
+    bool m_built = false;
+    // A language chosen before the controls exist, applied when they are made.
+    std::optional<LanguageChoice> m_pendingLanguage;
 };
 
 } // namespace vc

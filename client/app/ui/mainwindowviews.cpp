@@ -163,6 +163,7 @@ MsgResult Tfrmmain::messageBox(const QString& text, MsgIcon icon, MsgButtons but
 }
 
 void Tfrmmain::balloon(const QString& title, const QString& text, int seconds) {
+    buildWindow(); // the login's balloons use this window's tray icon
     RzTrayIcon1->showMessage(title, text, QSystemTrayIcon::Information, seconds * 1000);
 }
 

@@ -156,9 +156,10 @@ void Tfrmlogin::showEvent(QShowEvent* event) {
 
 void Tfrmlogin::FormShow() {
     m_domaincheck.execute();
-    // The browser view comes after the window's first frame is on screen:
-    // starting the engine takes longer than everything else the window shows,
-    // and would hold that frame back.
+    // The browser view and the main window come after this window's first
+    // frame is on screen: starting the engine takes longer than everything else
+    // the window shows, and the main window's controls as long as this window's
+    // own; either would hold that frame back.
     m_bannerAfterPaint = true;
     update();
 }
@@ -171,6 +172,8 @@ void Tfrmlogin::paintEvent(QPaintEvent* event) {
     // Runs once this paint, the controls' and the flush to the screen are done.
     QTimer::singleShot(0, this, [this] {
         preloadWebEngine();
+        if (m_links.prepareMain)
+            m_links.prepareMain();
         waitForWebHost(kHostWaits);
     });
 }
@@ -241,6 +244,9 @@ void Tfrmlogin::btn_loginClick() {
     if (m_loginRunning || m_closed)
         return;
     m_loginRunning = true;
+    // The login fills the main window's lists and labels.
+    if (m_links.prepareMain)
+        m_links.prepareMain();
     // A failure ends this try only; the button takes the next press.
     guarded([this] { LoginProcedure(m_deps, *this).btn_loginClick(); });
     m_loginRunning = false;

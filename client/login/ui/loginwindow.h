@@ -28,6 +28,9 @@ public:
     struct Links {
         // Applies a language to the main window (its texts and caption).
         std::function<void(const LanguageChoice&)> applyToMain;
+        // Builds the main window: after this window's first frame, and before a
+        // login starts at the latest.
+        std::function<void()> prepareMain;
         // Balloons go to the main window's tray icon.
         MessageView* tray = nullptr;
         // Windows opened from the login window; empty ones do nothing.
