@@ -75,28 +75,29 @@ int onProgress(void* user, curl_off_t, curl_off_t dlnow, curl_off_t, curl_off_t)
 }
 
 CurlEasy makeRequest(const QByteArray& url, Transfer& t, const DownloadLimits& limits) {
-    CurlEasy easy(curl_easy_init());
+    const CurlApi& curl = *curlApi(); // checked by the caller
+    CurlEasy easy(curl.easy_init());
     if (!easy)
         return easy;
     CURL* h = easy.get();
-    curl_easy_setopt(h, CURLOPT_URL, url.constData());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
-    curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-    curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
-    curl_easy_setopt(h, CURLOPT_PROXY, "");
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl.easy_setopt(h, CURLOPT_URL, url.constData());
+    curl.easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http,https");
+    curl.easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+    curl.easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
+    curl.easy_setopt(h, CURLOPT_PROXY, "");
+    curl.easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
     // Fewer, larger writes on a fast link.
-    curl_easy_setopt(h, CURLOPT_BUFFERSIZE, 256L * 1024L);
-    curl_easy_setopt(h, CURLOPT_FAILONERROR, 1L);
-    curl_easy_setopt(h, CURLOPT_USERAGENT, "vcupdate/" VC_VERSION);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectTimeoutMs));
-    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
-    curl_easy_setopt(h, CURLOPT_XFERINFODATA, &t);
-    curl_easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
+    curl.easy_setopt(h, CURLOPT_BUFFERSIZE, 256L * 1024L);
+    curl.easy_setopt(h, CURLOPT_FAILONERROR, 1L);
+    curl.easy_setopt(h, CURLOPT_USERAGENT, "vcupdate/" VC_VERSION);
+    curl.easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS, static_cast<long>(limits.connectTimeoutMs));
+    curl.easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE, static_cast<curl_off_t>(limits.maxBytes));
+    curl.easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
+    curl.easy_setopt(h, CURLOPT_WRITEDATA, &t);
+    curl.easy_setopt(h, CURLOPT_XFERINFOFUNCTION, onProgress);
+    curl.easy_setopt(h, CURLOPT_XFERINFODATA, &t);
+    curl.easy_setopt(h, CURLOPT_NOPROGRESS, 0L);
     return easy;
 }
 
@@ -110,7 +111,7 @@ QString failureText(const Transfer& t, CURLcode code, CURL* h) {
         return QStringLiteral("无法写入文件");
     if (code == CURLE_HTTP_RETURNED_ERROR) {
         long status = 0;
-        curl_easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
+        curlApi()->easy_getinfo(h, CURLINFO_RESPONSE_CODE, &status);
         return QStringLiteral("服务器回答 HTTP %1").arg(status);
     }
     switch (code) {
@@ -125,7 +126,7 @@ QString failureText(const Transfer& t, CURLcode code, CURL* h) {
     case CURLE_OPERATION_TIMEDOUT:
         return QStringLiteral("连接超时");
     default:
-        return QString::fromUtf8(curl_easy_strerror(code));
+        return QString::fromUtf8(curlApi()->easy_strerror(code));
     }
 }
 
@@ -142,8 +143,8 @@ std::optional<DownloadOutcome> perform(const QByteArray& url, Transfer& t,
         return stop;
     }
     if (length)
-        curl_easy_setopt(easy.get(), CURLOPT_NOBODY, 1L);
-    const CURLcode code = curl_easy_perform(easy.get());
+        curlApi()->easy_setopt(easy.get(), CURLOPT_NOBODY, 1L);
+    const CURLcode code = curlApi()->easy_perform(easy.get());
     stop.bytes = t.received;
     if (t.cancelled) {
         stop.status = DownloadOutcome::Status::Cancelled;
@@ -154,7 +155,7 @@ std::optional<DownloadOutcome> perform(const QByteArray& url, Transfer& t,
         return stop;
     }
     if (length)
-        curl_easy_getinfo(easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, length);
+        curlApi()->easy_getinfo(easy.get(), CURLINFO_CONTENT_LENGTH_DOWNLOAD_T, length);
     return std::nullopt;
 }
 
@@ -170,7 +171,7 @@ DownloadOutcome downloadToFile(const QString& url, const QString& staged, const 
         out.reason = QStringLiteral("无法创建 %1 (%2)").arg(staged, file.errorString());
         return out;
     }
-    if (!curlReady()) {
+    if (!curlApi()) {
         out.reason = kNoStart;
         return out;
     }

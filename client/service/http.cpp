@@ -21,12 +21,12 @@ std::mutex g_settingsMutex;
 HttpSettings g_settings;
 
 struct CurlMultiDeleter {
-    void operator()(CURLM* m) const { curl_multi_cleanup(m); }
+    void operator()(CURLM* m) const { curlApi()->multi_cleanup(m); }
 };
 using CurlMulti = std::unique_ptr<CURLM, CurlMultiDeleter>;
 
 struct CurlSlistDeleter {
-    void operator()(curl_slist* l) const { curl_slist_free_all(l); }
+    void operator()(curl_slist* l) const { curlApi()->slist_free_all(l); }
 };
 using CurlSlist = std::unique_ptr<curl_slist, CurlSlistDeleter>;
 
@@ -34,11 +34,11 @@ using CurlSlist = std::unique_ptr<curl_slist, CurlSlistDeleter>;
 class MultiAttachment {
 public:
     MultiAttachment(CURLM* multi, CURL* easy) : multi_(multi), easy_(easy) {
-        attached_ = curl_multi_add_handle(multi_, easy_) == CURLM_OK;
+        attached_ = curlApi()->multi_add_handle(multi_, easy_) == CURLM_OK;
     }
     ~MultiAttachment() {
         if (attached_)
-            curl_multi_remove_handle(multi_, easy_);
+            curlApi()->multi_remove_handle(multi_, easy_);
     }
     MultiAttachment(const MultiAttachment&) = delete;
     MultiAttachment& operator=(const MultiAttachment&) = delete;
@@ -90,13 +90,14 @@ struct Request {
 // loop can wake exactly when the allowed silence runs out.
 HttpReply perform(const Request& req) {
     const HttpReply failed{QString(), true};
-    if (!req.address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) || !curlReady())
+    const CurlApi* curl = curlApi();
+    if (!req.address.startsWith(QLatin1String("http://"), Qt::CaseInsensitive) || !curl)
         return failed;
     const HttpSettings settings = httpSettings();
     const int readTimeoutMs = std::max(1, req.readTimeoutMs);
 
-    CurlEasy easy(curl_easy_init());
-    CurlMulti multi(curl_multi_init());
+    CurlEasy easy(curl->easy_init());
+    CurlMulti multi(curl->multi_init());
     if (!easy || !multi)
         return failed;
     CURL* h = easy.get();
@@ -104,28 +105,28 @@ HttpReply perform(const Request& req) {
     Transfer t(settings.maxReplyBytes);
 
     const QByteArray url = req.address.toUtf8();
-    curl_easy_setopt(h, CURLOPT_URL, url.constData());
-    curl_easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http");
-    curl_easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http");
-    curl_easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
+    curl->easy_setopt(h, CURLOPT_URL, url.constData());
+    curl->easy_setopt(h, CURLOPT_PROTOCOLS_STR, "http");
+    curl->easy_setopt(h, CURLOPT_REDIR_PROTOCOLS_STR, "http");
+    curl->easy_setopt(h, CURLOPT_HTTP_VERSION, static_cast<long>(CURL_HTTP_VERSION_1_1));
     // Service traffic never goes through a proxy taken from the environment.
-    curl_easy_setopt(h, CURLOPT_PROXY, "");
-    curl_easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
-    curl_easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
-                     static_cast<long>(std::max(1, settings.connectTimeoutCapMs)));
-    curl_easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(httpTotalTimeoutMs(readTimeoutMs)));
-    curl_easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
-                     static_cast<curl_off_t>(std::max<qint64>(0, settings.maxReplyBytes)));
-    curl_easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
-    curl_easy_setopt(h, CURLOPT_WRITEDATA, &t);
-    curl_easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
-    curl_easy_setopt(h, CURLOPT_HEADERDATA, &t);
-    curl_easy_setopt(h, CURLOPT_PREREQFUNCTION, onConnected);
-    curl_easy_setopt(h, CURLOPT_PREREQDATA, &t);
+    curl->easy_setopt(h, CURLOPT_PROXY, "");
+    curl->easy_setopt(h, CURLOPT_NOSIGNAL, 1L);
+    curl->easy_setopt(h, CURLOPT_CONNECTTIMEOUT_MS,
+                      static_cast<long>(std::max(1, settings.connectTimeoutCapMs)));
+    curl->easy_setopt(h, CURLOPT_TIMEOUT_MS, static_cast<long>(httpTotalTimeoutMs(readTimeoutMs)));
+    curl->easy_setopt(h, CURLOPT_MAXFILESIZE_LARGE,
+                      static_cast<curl_off_t>(std::max<qint64>(0, settings.maxReplyBytes)));
+    curl->easy_setopt(h, CURLOPT_WRITEFUNCTION, onBody);
+    curl->easy_setopt(h, CURLOPT_WRITEDATA, &t);
+    curl->easy_setopt(h, CURLOPT_HEADERFUNCTION, onHeader);
+    curl->easy_setopt(h, CURLOPT_HEADERDATA, &t);
+    curl->easy_setopt(h, CURLOPT_PREREQFUNCTION, onConnected);
+    curl->easy_setopt(h, CURLOPT_PREREQDATA, &t);
 
     CurlSlist headers;
-    auto addHeader = [&headers](const char* line) {
-        curl_slist* grown = curl_slist_append(headers.get(), line);
+    auto addHeader = [&headers, curl](const char* line) {
+        curl_slist* grown = curl->slist_append(headers.get(), line);
         if (grown) {
             (void)headers.release();
             headers.reset(grown);
@@ -136,17 +137,17 @@ HttpReply perform(const Request& req) {
         if (!addHeader("Accept: text/html, */*") ||
             !addHeader("Content-Type: application/x-www-form-urlencoded") || !addHeader("Expect:"))
             return failed;
-        curl_easy_setopt(h, CURLOPT_USERAGENT, "vcwin/" VC_VERSION);
-        curl_easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
-                         static_cast<curl_off_t>(req.postBody.size()));
-        curl_easy_setopt(h, CURLOPT_COPYPOSTFIELDS, req.postBody.constData());
-        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
+        curl->easy_setopt(h, CURLOPT_USERAGENT, "vcwin/" VC_VERSION);
+        curl->easy_setopt(h, CURLOPT_POSTFIELDSIZE_LARGE,
+                          static_cast<curl_off_t>(req.postBody.size()));
+        curl->easy_setopt(h, CURLOPT_COPYPOSTFIELDS, req.postBody.constData());
+        curl->easy_setopt(h, CURLOPT_FOLLOWLOCATION, 0L);
     } else {
-        curl_easy_setopt(h, CURLOPT_USERAGENT, "iisuser_class");
-        curl_easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
-        curl_easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
+        curl->easy_setopt(h, CURLOPT_USERAGENT, "iisuser_class");
+        curl->easy_setopt(h, CURLOPT_FOLLOWLOCATION, 1L);
+        curl->easy_setopt(h, CURLOPT_MAXREDIRS, 5L);
     }
-    curl_easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
+    curl->easy_setopt(h, CURLOPT_HTTPHEADER, headers.get());
 
     MultiAttachment attachment(multi.get(), h);
     if (!attachment.attached())
@@ -158,7 +159,7 @@ HttpReply perform(const Request& req) {
     const auto readTimeout = std::chrono::milliseconds(readTimeoutMs);
     int running = 1;
     while (true) {
-        if (curl_multi_perform(multi.get(), &running) != CURLM_OK)
+        if (curl->multi_perform(multi.get(), &running) != CURLM_OK)
             return failed;
         if (running == 0)
             break;
@@ -172,13 +173,13 @@ HttpReply perform(const Request& req) {
             waitMs = static_cast<int>(std::min<std::chrono::milliseconds::rep>(waitMs, left));
         }
         // libcurl shortens the wait for its own connect and total time-outs.
-        if (curl_multi_poll(multi.get(), nullptr, 0, waitMs, nullptr) != CURLM_OK)
+        if (curl->multi_poll(multi.get(), nullptr, 0, waitMs, nullptr) != CURLM_OK)
             return failed;
     }
 
     int queued = 0;
     CURLcode result = CURLE_FAILED_INIT;
-    while (CURLMsg* msg = curl_multi_info_read(multi.get(), &queued)) {
+    while (CURLMsg* msg = curl->multi_info_read(multi.get(), &queued)) {
         if (msg->msg == CURLMSG_DONE && msg->easy_handle == h)
             result = msg->data.result;
     }

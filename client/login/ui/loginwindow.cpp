@@ -155,11 +155,11 @@ void Tfrmlogin::showEvent(QShowEvent* event) {
 }
 
 void Tfrmlogin::FormShow() {
-    m_domaincheck.execute();
-    // The browser view and the main window come after this window's first
-    // frame is on screen: starting the engine takes longer than everything else
-    // the window shows, and the main window's controls as long as this window's
-    // own; either would hold that frame back.
+    // The domain check, the browser view and the main window come after this
+    // window's first frame is on screen: starting the engine takes longer than
+    // everything else the window shows, the main window's controls as long as
+    // this window's own, and the check's worker loads the HTTP library while the
+    // frame would be drawn.
     m_bannerAfterPaint = true;
     update();
 }
@@ -171,6 +171,7 @@ void Tfrmlogin::paintEvent(QPaintEvent* event) {
     m_bannerAfterPaint = false;
     // Runs once this paint, the controls' and the flush to the screen are done.
     QTimer::singleShot(0, this, [this] {
+        m_domaincheck.execute();
         preloadWebEngine();
         if (m_links.prepareMain)
             m_links.prepareMain();
