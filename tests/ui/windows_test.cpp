@@ -18,6 +18,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QJsonObject>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -504,6 +505,33 @@ TEST_F(LoginFlowTest, TheDemoAccountConnectsWithTheSmartChoice) {
     // The choice stayed in the game's area.
     EXPECT_EQ(client->lineLogic().lines().AreaTxt2().text(), QStringLiteral("华东电信"));
     frmmain->btn_disconn->click();
+    frmmain->close();
+}
+
+// The longest refusal of the connect stays in the status line's own room beside
+// the mode buttons and is read whole from its tool tip.
+TEST_F(LoginFlowTest, ALongStatusTextStaysInItsRoom) {
+    std::optional<QJsonObject> info = emu.routeInfo(QStringLiteral("demo"));
+    ASSERT_TRUE(info);
+    info->insert(QStringLiteral("simstr"), QStringLiteral("2"));
+    ASSERT_TRUE(emu.setRouteInfo(QStringLiteral("demo"), *info));
+    logIn();
+    const QRect room = frmmain->statuslabel->geometry();
+    EXPECT_TRUE(frmmain->statuslabel->toolTip().isEmpty());
+    clickWidget(frmmain->rb_pptp);
+    frmmain->btn_conn->click();
+    const QString refused =
+        QStringLiteral("您的帐户可能因异常情况已经超出连接数，请检查以前的连接是否断开或稍后再试");
+    ASSERT_TRUE(vctest::waitFor([&] { return frmmain->statuslabel->text() == refused; }))
+        << frmmain->statuslabel->text().toStdString();
+    EXPECT_EQ(frmmain->statuslabel->geometry(), room);
+    EXPECT_EQ(frmmain->statuslabel->toolTip(), refused);
+    for (QWidget* w :
+         frmmain->statuslabel->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+        if (w == frmmain->statuslabel || !w->isVisible())
+            continue;
+        EXPECT_FALSE(w->geometry().intersects(room)) << w->objectName().toStdString();
+    }
     frmmain->close();
 }
 

@@ -210,7 +210,7 @@ void Tfrmmain::applyPostLogin(const PostLoginDisplay& display) {
     usernamelabel->setText(display.usernamelabel);
     usertimelabel->setText(display.usertimelabel);
     setRealNameState(display.userrzVerified);
-    statuslabel->setText(display.statuslabel);
+    setStatuslabel(display.statuslabel, StatusColour::Keep);
     localiplabel->setText(display.localiplabel);
     if (display.showTraySettings)
         N16->setVisible(true);

@@ -6,6 +6,7 @@
 #include "client/login/login.h"
 #include "client/tunnel/sessionchecks.h"
 #include "client/tunnel/tunnelview.h"
+#include "client/widgets/elidedlabel.h"
 
 #include <QMainWindow>
 #include <QSystemTrayIcon>
@@ -140,7 +141,7 @@ public:
     QRadioButton* rb_mod4;
     QCheckBox* sCheckBox1;
     QLabel* protocollabel;
-    QLabel* statuslabel;
+    ElidedLabel* statuslabel;
     QLabel* localiplabel;
     QLabel* userlabel;
     QLabel* datalabel;

@@ -154,7 +154,8 @@ void Tfrmmain::buildClientArea() {
     sCheckBox1->hide();
     protocollabel =
         make<QLabel>(c, "protocollabel", {281, 380, 180, 14}, QStringLiteral("连接方式:自动"));
-    statuslabel = make<QLabel>(c, "statuslabel", {614, 360, 176, 16}, QStringLiteral("未连接"));
+    statuslabel =
+        make<ElidedLabel>(c, "statuslabel", {614, 360, 176, 16}, QStringLiteral("未连接"));
     statuslabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     localiplabel = make<QLabel>(c, "localiplabel", {564, 378, 226, 16});
     localiplabel->setAlignment(Qt::AlignRight | Qt::AlignVCenter);

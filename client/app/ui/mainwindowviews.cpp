@@ -19,7 +19,6 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
-#include <algorithm>
 
 // What the logic reads from and does to the main window: its MainView,
 // TunnelView and AccountView.
@@ -182,12 +181,9 @@ void Tfrmmain::setStatuslabel(const QString& text, StatusColour colour) {
         break;
     }
     statuslabel->setText(text);
-    // The label sizes itself to its text and grows to the left, as long messages need.
-    const QRect g = statuslabel->geometry();
-    const int width =
-        std::clamp(statuslabel->fontMetrics().horizontalAdvance(text) + 4, 176, g.right() + 1);
-    statuslabel->setGeometry(g.right() + 1 - width, g.y(), width, g.height());
-    statuslabel->raise();
+    // The label keeps its room beside the mode buttons; a longer text is cut
+    // there and read whole from its tool tip.
+    statuslabel->setToolTip(statuslabel->fits() ? QString() : text);
 }
 
 void Tfrmmain::setStatusPanel(int panel, const QString& text) {
