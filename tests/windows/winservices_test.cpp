@@ -3,6 +3,7 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
+#include <QStringList>
 #include <algorithm>
 #include <gtest/gtest.h>
 
@@ -74,18 +75,26 @@ TEST(WinProcessList, ListsReadsAndTerminatesProcesses) {
 TEST(WinServiceControl, ReadsTheServiceManager) {
     vc::WinServiceControl services;
     ASSERT_TRUE(services.managerAvailable());
-    // Wine starts its plug-and-play service with the prefix, on a loaded machine
-    // sometimes after the test begins; a stopped one is started through the backend.
-    const QString plugPlay = QStringLiteral("PlugPlay");
-    vc::ServiceState state = services.state(plugPlay);
-    for (int i = 0; i < 300 && state != vc::ServiceState::Running; ++i) {
-        if (state == vc::ServiceState::Stopped)
-            services.start(plugPlay);
-        Sleep(50);
-        state = services.state(plugPlay);
+    // Wine starts its own services with the prefix, on a loaded machine sometimes
+    // long after the test begins, and a start can fail there: wait for either of
+    // two, starting a stopped one now and then through the backend.
+    const QStringList candidates{QStringLiteral("PlugPlay"), QStringLiteral("RpcSs")};
+    QString running;
+    for (int i = 0; i < 1200 && running.isEmpty(); ++i) {
+        for (const QString& name : candidates) {
+            const vc::ServiceState state = services.state(name);
+            if (state == vc::ServiceState::Running) {
+                running = name;
+                break;
+            }
+            if (state == vc::ServiceState::Stopped && i % 40 == 0)
+                services.start(name);
+        }
+        if (running.isEmpty())
+            Sleep(50);
     }
-    EXPECT_EQ(state, vc::ServiceState::Running);
-    EXPECT_FALSE(services.start(QStringLiteral("PlugPlay"))) << "a running service does not start";
+    ASSERT_FALSE(running.isEmpty()) << "neither of Wine's services runs";
+    EXPECT_FALSE(services.start(running)) << "a running service does not start";
     EXPECT_EQ(services.state(QStringLiteral("vcwin-no-such-service")), vc::ServiceState::Missing);
     EXPECT_FALSE(services.start(QStringLiteral("vcwin-no-such-service")));
     EXPECT_FALSE(services.stop(QStringLiteral("vcwin-no-such-service")));
