@@ -28,6 +28,7 @@ namespace {
 struct Cost {
     double cpuUs = 0;    // per probe
     double switches = 0; // per probe
+    double windowUs = 0; // per probe, the part of the window thread (list loads, the wait)
 };
 
 double seconds(const timeval& t) {
@@ -47,15 +48,19 @@ Cost ours(int n, long* peakThreads) {
     w.routeinfo.setRouteinfoready(true);
 
     linesbench::ThreadSampler sampler(100); // cheap: its own cost counts as ours
-    rusage before{}, after{};
+    rusage before{}, after{}, windowBefore{}, windowAfter{};
     getrusage(RUSAGE_SELF, &before);
+    getrusage(RUSAGE_THREAD, &windowBefore);
     logic.probes().ailineClick();
+    getrusage(RUSAGE_THREAD, &windowAfter);
     getrusage(RUSAGE_SELF, &after);
     *peakThreads = std::max(sampler.peak(), linesbench::procStatus("Threads"));
     const double cpu = seconds(after.ru_utime) - seconds(before.ru_utime) +
                        seconds(after.ru_stime) - seconds(before.ru_stime);
     const double cs = double(after.ru_nvcsw - before.ru_nvcsw + after.ru_nivcsw - before.ru_nivcsw);
-    return {cpu * 1e6 / n, cs / n};
+    const double window = seconds(windowAfter.ru_utime) - seconds(windowBefore.ru_utime) +
+                          seconds(windowAfter.ru_stime) - seconds(windowBefore.ru_stime);
+    return {cpu * 1e6 / n, cs / n, window * 1e6 / n};
 }
 
 // `fping -c1` over the targets in the file; nothing when it cannot run.
@@ -99,7 +104,7 @@ int main(int argc, char** argv) {
         list.write(line.address.toLatin1() + '\n');
     list.flush();
 
-    std::vector<double> ourCpu, ourCs, theirCpu, theirCs, ratios;
+    std::vector<double> ourCpu, ourCs, ourWindow, theirCpu, theirCs, ratios;
     long peak = 0;
     for (int r = 0; r < runs; ++r) {
         long threads = 0;
@@ -112,6 +117,7 @@ int main(int argc, char** argv) {
         }
         ourCpu.push_back(a.cpuUs);
         ourCs.push_back(a.switches);
+        ourWindow.push_back(a.windowUs);
         theirCpu.push_back(b->cpuUs);
         theirCs.push_back(b->switches);
         ratios.push_back(a.cpuUs / b->cpuUs);
@@ -122,6 +128,8 @@ int main(int argc, char** argv) {
                 benchstats::text(us, "µs", 1).c_str(), benchstats::text(them, "µs", 1).c_str());
     std::printf("CPU per probe, smart choice / fping: %.2f (ratio of medians; per run %s)\n",
                 us.median / them.median, benchstats::text(ratios, "", 2).c_str());
+    std::printf("of the smart choice's CPU per probe, on the window thread: %s\n",
+                benchstats::text(ourWindow, "µs", 1).c_str());
     std::printf("context switches per probe: smart choice %s, fping %s\n",
                 benchstats::text(ourCs, "", 2).c_str(), benchstats::text(theirCs, "", 2).c_str());
     std::printf("smart choice at %d targets: peak threads %ld\n", n, peak);

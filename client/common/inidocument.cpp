@@ -1,6 +1,7 @@
 #include "client/common/inidocument.h"
 
 #include <QStringView>
+#include <atomic>
 
 namespace vc {
 
@@ -24,7 +25,9 @@ QString folded(QStringView s) {
 } // namespace
 
 IniDocument IniDocument::parse(const QString& text) {
+    static std::atomic<quint64> parses{0};
     IniDocument doc;
+    doc.m_serial = ++parses;
     QStringView all(text);
     if (all.startsWith(QChar(0xFEFF)))
         all = all.sliced(1);

@@ -25,6 +25,10 @@ public:
     bool hasSection(const QString& section) const;
     QStringList keys(const QString& section) const;
     QString value(const QString& section, const QString& key) const;
+    // The same for every copy of one parsed text, different for each parse (0
+    // for a document never parsed): what is derived from a document can be kept
+    // until this changes.
+    quint64 serial() const { return m_serial; }
 
 private:
     struct Section {
@@ -37,6 +41,7 @@ private:
 
     QList<Section> m_sections;
     QHash<QString, qsizetype> m_byName; // case-folded section name -> index
+    quint64 m_serial = 0;
 };
 
 } // namespace vc

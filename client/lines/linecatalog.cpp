@@ -171,15 +171,13 @@ void LineCatalog::loadArea(Load load, bool keepLook) {
         return;
     }
     const QString filter = load == Load::Filtered ? view.searchText() : QString();
+    const QList<LineFields>& fields = areaFields(area);
     QList<LineRow> rows;
-    rows.reserve(names.size());
-    for (const QString& name : names) {
-        const QString value = d.linecatalog.value(area, name);
-        if (value.isEmpty())
+    rows.reserve(fields.size());
+    for (const LineFields& f : fields) {
+        if (!filter.isEmpty() && !f.name.contains(filter, Qt::CaseSensitive))
             continue;
-        if (!filter.isEmpty() && !name.contains(filter, Qt::CaseSensitive))
-            continue;
-        rows.append(makeRow(name, value));
+        rows.append(makeRow(f));
     }
     m_vt1.setRows(std::move(rows));
     m_IPAddrTxt.setItems(names);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "client/common/inidocument.h"
+#include "client/lines/arearows.h"
 #include "client/lines/linetable.h"
 #include "client/lines/selector.h"
 
@@ -55,6 +56,10 @@ public:
     const AreaBar& sb() const { return m_sb; }
     bool areaclickguard() const { return m_areaclickguard; }
     int searchareaindex() const { return m_searchareaindex; }
+    // The lines of a catalogue area with a value, decoded.
+    const QList<LineFields>& areaFields(const QString& area) {
+        return m_areaRows.of(d.linecatalog, area);
+    }
     // The catalogue value of the selected line (section = area text, key = line text).
     QString selectedLineValue() const;
 
@@ -103,6 +108,7 @@ private:
     bool m_areaclickguard = false;
     int m_searchareaindex = -1;
     std::function<void()> m_singleProbe;
+    AreaRows m_areaRows;
 };
 
 } // namespace vc

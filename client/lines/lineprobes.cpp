@@ -4,7 +4,6 @@
 #include "client/base/delay.h"
 #include "client/base/uipost.h"
 #include "client/common/langtext.h"
-#include "client/common/stringtool.h"
 #include "client/lines/linecatalog.h"
 #include "client/lines/lineview.h"
 #include "client/platform/icmp.h"
@@ -304,20 +303,18 @@ void LineProbes::chooseLine() {
     }
 
     m_vt2.clear();
-    const QStringList names = lines.linecatalog().keys(area);
-    if (names.isEmpty()) {
+    if (lines.linecatalog().keys(area).isEmpty()) {
         d.routeinfo.setAichosen(false);
         return;
     }
     const QString zone = d.routeinfo.gamezone();
+    const QList<LineFields>& fields = lines.areaFields(area);
     QList<LineRow> rows;
-    for (const QString& name : names) {
-        const QString value = lines.linecatalog().value(area, name);
-        if (value.isEmpty())
+    rows.reserve(fields.size());
+    for (const LineFields& f : fields) {
+        if (!zone.isEmpty() && f.zonename != zone)
             continue;
-        if (!zone.isEmpty() && splitTen(value, QStringLiteral(","))[5] != zone)
-            continue;
-        rows.append(makeRow(name, value));
+        rows.append(makeRow(f));
     }
     m_vt2.setRows(std::move(rows));
 

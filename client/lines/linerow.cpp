@@ -27,16 +27,24 @@ void ps::setLost(const QString& text) {
         ++m_losttimes;
 }
 
-LineRow makeRow(const QString& name, const QString& value) {
+LineFields lineFields(const QString& name, const QString& value) {
     const TenFields f = splitTen(value, QStringLiteral(","));
+    return {name, decodeScrambledA(f[0]), f[1], f[3], f[4], f[5]};
+}
+
+LineRow makeRow(const LineFields& fields) {
     auto row = std::make_shared<ps>();
-    row->name = name;
-    row->ip = decodeScrambledA(f[0]);
-    row->onlinerate = f[1];
-    row->marknum = f[3];
-    row->areaname = f[4];
-    row->zonename = f[5];
+    row->name = fields.name;
+    row->ip = fields.ip;
+    row->onlinerate = fields.onlinerate;
+    row->marknum = fields.marknum;
+    row->areaname = fields.areaname;
+    row->zonename = fields.zonename;
     return row;
+}
+
+LineRow makeRow(const QString& name, const QString& value) {
+    return makeRow(lineFields(name, value));
 }
 
 int latencyValue(std::uint32_t rttMs) {

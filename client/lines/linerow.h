@@ -37,8 +37,21 @@ private:
 
 using LineRow = std::shared_ptr<ps>;
 
-// A row for catalogue key `name` and its value: the ten-field split at ",",
-// field 1 decoded as the address, `delay` "NA".
+// What a row takes from its catalogue entry.
+struct LineFields {
+    QString name;
+    QString ip;
+    QString onlinerate;
+    QString marknum;
+    QString areaname;
+    QString zonename;
+};
+
+// The fields of catalogue key `name` and its value: the ten-field split at
+// ",", field 1 decoded as the address.
+LineFields lineFields(const QString& name, const QString& value);
+// A fresh row of these fields, `delay` "NA".
+LineRow makeRow(const LineFields& fields);
 LineRow makeRow(const QString& name, const QString& value);
 
 // The latency shown and compared everywhere: RTT x 0.9, truncated.

@@ -1,7 +1,6 @@
 #include "client/lines/probepool.h"
 
 #include <algorithm>
-#include <vector>
 
 namespace vc {
 
@@ -34,23 +33,29 @@ void ProbePool::queue(const EchoJob& job, Work work) {
             return;
         s->waiting.emplace_back(job, std::move(work));
     }
-    dispatch(s);
+    dispatch(s, false);
 }
 
-void ProbePool::dispatch(const std::shared_ptr<State>& state) {
-    std::vector<std::pair<EchoJob, Work>> starting;
-    {
-        std::lock_guard lock(state->mutex);
-        const auto now = std::chrono::steady_clock::now();
-        while (!state->closed && state->running < state->maxRunning && !state->waiting.empty()) {
-            starting.push_back(std::move(state->waiting.front()));
+void ProbePool::dispatch(const std::shared_ptr<State>& state, bool oneFinished) {
+    // One request at a time under the lock: no list is built per dispatch.
+    for (;;) {
+        std::pair<EchoJob, Work> next;
+        {
+            std::lock_guard lock(state->mutex);
+            if (oneFinished) {
+                --state->running;
+                oneFinished = false;
+            }
+            if (state->closed || state->running >= state->maxRunning || state->waiting.empty())
+                return;
+            next = std::move(state->waiting.front());
             state->waiting.pop_front();
             ++state->running;
-            state->lastOut = std::max({state->lastOut, now, starting.back().first.notBefore});
+            state->peak = std::max(state->peak, state->running);
+            const auto now = std::chrono::steady_clock::now();
+            state->lastOut = std::max({state->lastOut, now, next.first.notBefore});
         }
-        state->peak = std::max(state->peak, state->running);
-    }
-    for (auto& [job, work] : starting) {
+        auto& [job, work] = next;
         // The state outlives the pool object for as long as a request runs.
         state->engine->submit(job, [state, work = std::move(work)](const EchoReply& reply) {
             try {
@@ -59,11 +64,7 @@ void ProbePool::dispatch(const std::shared_ptr<State>& state) {
             } catch (...) {
                 // A worker that fails does not get its request back.
             }
-            {
-                std::lock_guard lock(state->mutex);
-                --state->running;
-            }
-            dispatch(state);
+            dispatch(state, true);
         });
     }
 }

@@ -34,7 +34,8 @@ public:
 
 private:
     struct State;
-    static void dispatch(const std::shared_ptr<State>& s);
+    // Starts waiting requests while slots are free; `oneFinished` frees a slot first.
+    static void dispatch(const std::shared_ptr<State>& s, bool oneFinished);
     std::shared_ptr<State> s;
 };
 

@@ -142,6 +142,24 @@ TEST_F(LineCatalogTest, AreaLoadKeepsCatalogueOrderAndSkipsEmptyValues) {
     EXPECT_EQ(w.view.search, QStringLiteral("kept"));
 }
 
+TEST_F(LineCatalogTest, ACatalogueReplacedUnderTheSameNamesShowsItsOwnAddresses) {
+    // Decoded areas are kept between loads; a new catalogue must not read them.
+    const auto asia = [](const char* address) {
+        return vctest::catalogueText(
+            {{QStringLiteral("Asia"),
+              {{QStringLiteral("Tokyo 01"), QString::fromLatin1(address)}}}});
+    };
+    load(asia("127.0.3.1"));
+    lines.restoreselection();
+    lines.AreaTxt2().select(0);
+    lines.AreaTxt2Change();
+    ASSERT_EQ(rows(), QStringList{QStringLiteral("Tokyo 01")});
+    EXPECT_EQ(lines.vt1().rowAt(0)->ip, QStringLiteral("127.0.3.1"));
+    load(asia("127.0.7.7"));
+    lines.AreaTxt2Change();
+    EXPECT_EQ(lines.vt1().rowAt(0)->ip, QStringLiteral("127.0.7.7"));
+}
+
 TEST_F(LineCatalogTest, RevealRestoresTheRememberedSelection) {
     const struct {
         QString area, line; // null: value missing

@@ -6,11 +6,14 @@
 
 #include <QElapsedTimer>
 #include <QList>
+#include <arpa/inet.h>
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
+#include <vector>
 
 using namespace vc;
 
@@ -107,6 +110,50 @@ TEST(IcmpMux, ManyInFlightOnLoopbackAllAnswer) {
         ok += r.ok;
     EXPECT_EQ(ok, n);
     EXPECT_EQ(mux.pending(), 0);
+}
+
+TEST(IcmpSocket, DottedAddressesAreReadAsInetPtonReadsThem) {
+    const char* cases[] = {"1.2.3.4",   "0.0.0.0",  "255.255.255.255", "127.0.3.7", "10.0.0.255",
+                           "01.2.3.4",  "1.2.3.04", "00.0.0.0",        "256.1.1.1", "1.2.3",
+                           "1.2.3.4.5", "1.2.3.4.", ".1.2.3",          "1..2.3",    "1.2.3.4x",
+                           " 1.2.3.4",  "1.2.3.-4", "1234.1.1.1",      "",          "localhost"};
+    for (const char* text : cases) {
+        in_addr want{};
+        const bool valid = ::inet_pton(AF_INET, text, &want) == 1;
+        const auto got = icmpsocket::parseDotted(QString::fromLatin1(text));
+        EXPECT_EQ(got.has_value(), valid) << text;
+        if (got && valid) {
+            EXPECT_EQ(*got, want.s_addr) << text;
+        }
+    }
+    // Digits of other scripts are no address.
+    EXPECT_FALSE(icmpsocket::parseDotted(QStringLiteral("１.2.3.4")));
+}
+
+TEST(IcmpMux, RequestsFromManyThreadsAtOnceAndAfterAPauseAllAnswer) {
+    SKIP_WITHOUT_ICMP();
+    IcmpMux mux;
+    Replies replies;
+    std::vector<std::thread> senders;
+    for (int t = 0; t < 4; ++t)
+        senders.emplace_back([&mux, &replies, t] {
+            for (int i = 0; i < 100; ++i)
+                mux.submit(QStringLiteral("127.2.%1.%2").arg(t).arg(i + 1), 56, 64, 2000,
+                           replies.sink());
+        });
+    for (std::thread& s : senders)
+        s.join();
+    ASSERT_TRUE(replies.waitFor(400, 10000)) << replies.got.size();
+    // The mux sleeps now; a request handed over later must still wake it.
+    for (int i = 0; i < 5; ++i) {
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        mux.submit(QStringLiteral("127.0.0.1"), 56, 64, 2000, replies.sink());
+        ASSERT_TRUE(replies.waitFor(401 + i, 3000)) << "request " << i << " after a pause";
+    }
+    int ok = 0;
+    for (const EchoReply& r : replies.got)
+        ok += r.ok;
+    EXPECT_EQ(ok, 405);
 }
 
 TEST(IcmpMux, FailuresStillCallBackLater) {

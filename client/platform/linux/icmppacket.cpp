@@ -28,10 +28,10 @@ std::uint16_t checksum(const std::uint8_t* data, std::size_t size) {
     return static_cast<std::uint16_t>(~sum);
 }
 
-std::vector<std::uint8_t> buildRequest(std::uint16_t id, std::uint16_t seq, std::uint64_t cookie,
-                                       int payloadSize) {
+void buildRequest(std::vector<std::uint8_t>& p, std::uint16_t id, std::uint16_t seq,
+                  std::uint64_t cookie, int payloadSize) {
     payloadSize = std::clamp(payloadSize, 0, kMaxPayload);
-    std::vector<std::uint8_t> p(std::size_t(kHeaderSize + payloadSize));
+    p.assign(std::size_t(kHeaderSize + payloadSize), 0);
     p[0] = kEchoRequest;
     p[4] = static_cast<std::uint8_t>(id >> 8);
     p[5] = static_cast<std::uint8_t>(id);
@@ -45,6 +45,12 @@ std::vector<std::uint8_t> buildRequest(std::uint16_t id, std::uint16_t seq, std:
     const std::uint16_t sum = checksum(p.data(), p.size());
     p[2] = static_cast<std::uint8_t>(sum >> 8);
     p[3] = static_cast<std::uint8_t>(sum);
+}
+
+std::vector<std::uint8_t> buildRequest(std::uint16_t id, std::uint16_t seq, std::uint64_t cookie,
+                                       int payloadSize) {
+    std::vector<std::uint8_t> p;
+    buildRequest(p, id, seq, cookie, payloadSize);
     return p;
 }
 

@@ -25,6 +25,9 @@ std::uint16_t checksum(const std::uint8_t* data, std::size_t size);
 // 0..kMaxPayload.
 std::vector<std::uint8_t> buildRequest(std::uint16_t id, std::uint16_t seq, std::uint64_t cookie,
                                        int payloadSize);
+// The same into `into`, whose room is kept from one request to the next.
+void buildRequest(std::vector<std::uint8_t>& into, std::uint16_t id, std::uint16_t seq,
+                  std::uint64_t cookie, int payloadSize);
 
 struct Reply {
     std::uint16_t id = 0;

@@ -104,10 +104,32 @@ bool validRequest(int payloadSize, int ttl, EchoReply* reply) {
 }
 
 std::optional<std::uint32_t> parseDotted(const QString& host) {
-    in_addr a{};
-    if (::inet_pton(AF_INET, host.toLatin1().constData(), &a) == 1)
-        return a.s_addr;
-    return std::nullopt;
+    // inet_pton's form: four decimal parts of at most 255, no leading zeros.
+    std::uint32_t address = 0;
+    int part = 0;
+    int digits = 0;
+    int value = 0;
+    for (const QChar c : host) {
+        const char16_t u = c.unicode();
+        if (u >= u'0' && u <= u'9') {
+            if (digits == 1 && value == 0)
+                return std::nullopt;
+            value = value * 10 + (u - u'0');
+            if (value > 255)
+                return std::nullopt;
+            ++digits;
+        } else if (u == u'.' && digits > 0 && part < 3) {
+            address = address << 8 | std::uint32_t(value);
+            ++part;
+            digits = 0;
+            value = 0;
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (part != 3 || digits == 0)
+        return std::nullopt;
+    return htonl(address << 8 | std::uint32_t(value));
 }
 
 std::optional<std::uint32_t> resolve(const QString& host) {
