@@ -138,6 +138,9 @@ bool ChangeJournal::clear() {
     m_deadBytes = 0;
     if (!m_file.isOpen() && !openForAppend())
         return false;
+    // Already empty, as after every run that ended well: nothing to make last.
+    if (m_file.size() == 0)
+        return true;
     return m_file.resize(0) && syncToDisk(m_file);
 }
 

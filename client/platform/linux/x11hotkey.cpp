@@ -99,6 +99,8 @@ unsigned modifierOf(Display* display, KeySym sym) {
 } // namespace
 
 struct X11HotKey::Impl {
+    QByteArray displayName;
+    bool tried = false;
     std::unique_ptr<Display, DisplayCloser> display;
     // Declared after the display so it goes first.
     std::unique_ptr<QSocketNotifier> notifier;
@@ -110,6 +112,7 @@ struct X11HotKey::Impl {
     std::map<int, KeyCode> keys;
 
     Display* dpy() const { return display.get(); }
+    bool open();
 
     void drain() {
         while (XPending(dpy()) > 0) {
@@ -160,28 +163,38 @@ struct X11HotKey::Impl {
 };
 
 X11HotKey::X11HotKey(const QByteArray& displayName) : d(std::make_unique<Impl>()) {
-    d->display.reset(XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.constData()));
-    if (!d->display)
-        return;
-    d->root = DefaultRootWindow(d->dpy());
-    const unsigned locks[] = {LockMask, modifierOf(d->dpy(), XK_Num_Lock),
-                              modifierOf(d->dpy(), XK_Scroll_Lock)};
-    d->lockStates.insert(0);
+    d->displayName = displayName;
+}
+
+// The display is opened with the first use, not at start: opening it takes as
+// long as a good part of the login window's first frame, and no key is
+// registered before the login.
+bool X11HotKey::Impl::open() {
+    if (tried)
+        return display != nullptr;
+    tried = true;
+    display.reset(XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.constData()));
+    if (!display)
+        return false;
+    root = DefaultRootWindow(dpy());
+    const unsigned locks[] = {LockMask, modifierOf(dpy(), XK_Num_Lock),
+                              modifierOf(dpy(), XK_Scroll_Lock)};
+    lockStates.insert(0);
     for (const unsigned lock : locks) {
-        const std::set<unsigned> soFar = d->lockStates;
+        const std::set<unsigned> soFar = lockStates;
         for (const unsigned mods : soFar)
-            d->lockStates.insert(mods | lock);
+            lockStates.insert(mods | lock);
     }
-    d->notifier =
-        std::make_unique<QSocketNotifier>(ConnectionNumber(d->dpy()), QSocketNotifier::Read);
-    QObject::connect(d->notifier.get(), &QSocketNotifier::activated, d->notifier.get(),
-                     [impl = d.get()] { impl->drain(); });
+    notifier = std::make_unique<QSocketNotifier>(ConnectionNumber(dpy()), QSocketNotifier::Read);
+    QObject::connect(notifier.get(), &QSocketNotifier::activated, notifier.get(),
+                     [this] { drain(); });
+    return true;
 }
 
 X11HotKey::~X11HotKey() = default;
 
 bool X11HotKey::available() const {
-    return d->display != nullptr;
+    return d->open();
 }
 
 void X11HotKey::setHandler(std::function<void(int id)> handler) {
@@ -189,7 +202,7 @@ void X11HotKey::setHandler(std::function<void(int id)> handler) {
 }
 
 bool X11HotKey::registerKey(int id, const QString& keyName) {
-    if (!d->display)
+    if (!d->open())
         return false;
     unregisterKey(id);
     const KeySym sym = keysymFor(keyName);
