@@ -17,6 +17,7 @@
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QGroupBox>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
@@ -171,6 +172,9 @@ void Tfrmlogin::paintEvent(QPaintEvent* event) {
     m_bannerAfterPaint = false;
     // Runs once this paint, the controls' and the flush to the screen are done.
     QTimer::singleShot(0, this, [this] {
+        // The frame is still in the display connection's buffer, which is only
+        // sent when the event loop waits: send it before the long work below.
+        QGuiApplication::sync();
         m_domaincheck.execute();
         preloadWebEngine();
         if (m_links.prepareMain)
