@@ -44,10 +44,11 @@ std::optional<QJsonObject> readLine(const QByteArray& line) {
 
 ChangeJournal::ChangeJournal(const QString& folder, Scope scope)
     : m_folder(folder), m_path(folder + QStringLiteral("/changes.journal")),
-      m_scope(std::move(scope)), m_lock(m_path + QStringLiteral(".lock")) {
-    // A lock left by a killed run is stale as soon as its process is gone.
-    m_lock.setStaleLockTime(0);
-    m_locked = QDir().mkpath(folder) && m_lock.tryLock(0);
+      m_scope(std::move(scope)) {
+    // A killed run's lock went with its process.
+    if (QDir().mkpath(folder))
+        m_lock.emplace(m_path + QStringLiteral(".lock"), 0);
+    m_locked = m_lock && m_lock->locked();
 }
 
 ChangeJournal::~ChangeJournal() = default;

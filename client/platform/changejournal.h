@@ -1,8 +1,9 @@
 #pragma once
 
+#include "client/platform/filelock.h"
+
 #include <QFile>
 #include <QJsonObject>
-#include <QLockFile>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
@@ -79,7 +80,7 @@ private:
     QString m_folder;
     QString m_path;
     Scope m_scope;
-    QLockFile m_lock;
+    std::optional<FileLock> m_lock;
     bool m_locked = false;
     QFile m_file;
     std::map<std::uint64_t, QByteArray> m_live; // id -> its line

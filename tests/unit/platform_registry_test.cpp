@@ -1,3 +1,4 @@
+#include "client/platform/filelock.h"
 #include "client/platform/linux/fileregistry.h"
 #include "client/platform/sim/simmachine.h"
 #include "client/platform/sim/simregistry.h"
@@ -320,6 +321,34 @@ TEST_F(FileRegistryTest, ConcurrentWritersLoseNothing) {
     EXPECT_EQ(filesInRoot(),
               (QStringList{QStringLiteral("hklm.json"), QStringLiteral("hklm.json.bak"),
                            QStringLiteral("hklm.json.lock")}));
+}
+
+// The store's and the change journal's lock: another process holding it keeps
+// it, and one that was killed holding it leaves it free at once.
+TEST(FileLockTest, HeldByAnotherProcessUntilItDies) {
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("x.lock"));
+    int ready[2];
+    ASSERT_EQ(::pipe(ready), 0);
+    const pid_t holder = ::fork();
+    ASSERT_GE(holder, 0);
+    if (holder == 0) {
+        const vc::FileLock lock(path, 0);
+        const char byte = lock.locked() ? 1 : 0;
+        [[maybe_unused]] const ssize_t n = ::write(ready[1], &byte, 1);
+        ::pause(); // until killed, without letting go
+        ::_exit(0);
+    }
+    char byte = 0;
+    ASSERT_EQ(::read(ready[0], &byte, 1), 1);
+    EXPECT_EQ(byte, 1);
+    EXPECT_FALSE(vc::FileLock(path, 0).locked());
+    EXPECT_FALSE(vc::FileLock(path, 30).locked());
+    ::kill(holder, SIGKILL);
+    ::waitpid(holder, nullptr, 0);
+    EXPECT_TRUE(vc::FileLock(path, 0).locked());
+    ::close(ready[0]);
+    ::close(ready[1]);
 }
 
 } // namespace

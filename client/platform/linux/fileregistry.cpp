@@ -1,10 +1,10 @@
 #include "client/platform/linux/fileregistry.h"
 
+#include "client/platform/filelock.h"
 #include "client/platform/filesync.h"
 #include "client/platform/linux/posixfile.h"
 
 #include <QDateTime>
-#include <QDeadlineTimer>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -12,11 +12,8 @@
 #include <QJsonObject>
 #include <QRandomGenerator>
 #include <QSysInfo>
-#include <QThread>
-#include <cerrno>
 #include <cstdio>
 #include <fcntl.h>
-#include <sys/file.h>
 #include <unistd.h>
 
 namespace vc {
@@ -29,36 +26,6 @@ constexpr int kLockWaitMs = 5000;
 // Name parts of the files beside a hive file.
 constexpr QLatin1StringView kTempInfix{".tmp-"};
 constexpr QLatin1StringView kCorruptInfix{".corrupt-"};
-
-// An exclusive flock on "<hive file>.lock": other processes wait, and a process that
-// dies holding it releases it with its descriptor.
-class HiveLock {
-public:
-    HiveLock(const QString& path, int waitMs) {
-        fd_ = ::open(QFile::encodeName(path).constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
-        if (fd_ < 0)
-            return;
-        QDeadlineTimer deadline(waitMs);
-        while (::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
-            if ((errno != EWOULDBLOCK && errno != EINTR) || deadline.hasExpired()) {
-                ::close(fd_);
-                fd_ = -1;
-                return;
-            }
-            QThread::msleep(2);
-        }
-    }
-    ~HiveLock() {
-        if (fd_ >= 0)
-            ::close(fd_); // also drops the lock
-    }
-    HiveLock(const HiveLock&) = delete;
-    HiveLock& operator=(const HiveLock&) = delete;
-    bool locked() const { return fd_ >= 0; }
-
-private:
-    int fd_ = -1;
-};
 
 QByteArray encoded(const QString& path) {
     return QFile::encodeName(path);
@@ -122,7 +89,8 @@ FileRegistry::FileRegistry(QString root, StepHook atStep)
         const QString path = hiveFile(hive);
         if (tempFiles(path).isEmpty() && loadFile(path).state != Load::Corrupt)
             continue;
-        const HiveLock lock(path + QStringLiteral(".lock"), kLockWaitMs);
+        // Other writers wait; one that dies holding the lock releases it.
+        const FileLock lock(path + QStringLiteral(".lock"), kLockWaitMs);
         if (lock.locked())
             recoverLocked(hive);
     }
@@ -232,7 +200,7 @@ template <typename Change> bool FileRegistry::modify(Hive hive, Change change) {
                                          QFileDevice::ExeOwner);
     }
     const QString path = hiveFile(hive);
-    const HiveLock lock(path + QStringLiteral(".lock"), kLockWaitMs);
+    const FileLock lock(path + QStringLiteral(".lock"), kLockWaitMs);
     if (!lock.locked())
         return false;
     Loaded current = recoverLocked(hive);
