@@ -3,7 +3,7 @@
 namespace vc {
 
 const QList<LineFields>& AreaRows::of(const IniDocument& catalogue, const QString& area) {
-    if (m_filled && m_serial == catalogue.serial() && m_area == area)
+    if (m_serial == catalogue.serial() && m_area == area)
         return m_fields;
     m_fields.clear();
     const QStringList names = catalogue.keys(area);
@@ -15,7 +15,6 @@ const QList<LineFields>& AreaRows::of(const IniDocument& catalogue, const QStrin
     }
     m_serial = catalogue.serial();
     m_area = area;
-    m_filled = true;
     return m_fields;
 }
 

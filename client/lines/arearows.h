@@ -18,10 +18,10 @@ public:
     const QList<LineFields>& of(const IniDocument& catalogue, const QString& area);
 
 private:
+    // Starts as what a document never parsed (serial 0) holds: no lines.
     quint64 m_serial = 0;
     QString m_area;
     QList<LineFields> m_fields;
-    bool m_filled = false;
 };
 
 } // namespace vc

@@ -48,14 +48,13 @@ ChangeJournal::ChangeJournal(const QString& folder, Scope scope)
     // A killed run's lock went with its process.
     if (QDir().mkpath(folder))
         m_lock.emplace(m_path + QStringLiteral(".lock"), 0);
-    m_locked = m_lock && m_lock->locked();
 }
 
 ChangeJournal::~ChangeJournal() = default;
 
 ChangeJournal::Leftover ChangeJournal::leftover() {
     Leftover out;
-    if (!m_locked)
+    if (!usable())
         return out;
     QFile file(m_path);
     if (!file.exists())
@@ -133,7 +132,7 @@ QString ChangeJournal::keepAside() {
 }
 
 bool ChangeJournal::clear() {
-    if (!m_locked)
+    if (!usable())
         return false;
     m_live.clear();
     m_deadBytes = 0;
@@ -175,7 +174,7 @@ bool ChangeJournal::append(const QByteArray& line) {
 }
 
 std::optional<std::uint64_t> ChangeJournal::record(const QJsonObject& change) {
-    if (!m_locked)
+    if (!usable())
         return std::nullopt;
     const std::uint64_t id = m_nextId++;
     QByteArray line =

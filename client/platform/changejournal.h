@@ -54,7 +54,7 @@ public:
 
     // False when another run holds the journal or its folder cannot be written;
     // then nothing is read or recorded.
-    bool usable() const { return m_locked; }
+    bool usable() const { return m_lock && m_lock->locked(); }
     QString path() const { return m_path; }
     const Scope& scope() const { return m_scope; }
 
@@ -81,7 +81,6 @@ private:
     QString m_path;
     Scope m_scope;
     std::optional<FileLock> m_lock;
-    bool m_locked = false;
     QFile m_file;
     std::map<std::uint64_t, QByteArray> m_live; // id -> its line
     qint64 m_deadBytes = 0;
