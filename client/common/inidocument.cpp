@@ -53,7 +53,7 @@ IniDocument IniDocument::parse(const QString& text) {
             auto it = doc.m_byName.constFind(key);
             if (it == doc.m_byName.cend()) {
                 it = doc.m_byName.insert(key, doc.m_sections.size());
-                doc.m_sections.append(Section{name.toString(), {}, {}, {}});
+                doc.m_sections.append(Section{name.toString(), {}, {}, {}, {}});
             }
             current = &doc.m_sections[*it];
             continue;
@@ -64,8 +64,10 @@ IniDocument IniDocument::parse(const QString& text) {
         const QStringView name = eq < 0 ? QStringView() : trimControls(line.first(eq));
         const QStringView value = eq < 0 ? QStringView() : trimControls(line.sliced(eq + 1));
         const QString key = folded(name);
-        if (!current->firstByKey.contains(key))
-            current->firstByKey.insert(key, current->keys.size());
+        auto first = current->firstByKey.constFind(key);
+        if (first == current->firstByKey.cend())
+            first = current->firstByKey.insert(key, current->keys.size());
+        current->firstOf.append(*first);
         current->keys.append(name.toString());
         current->values.append(value.toString());
     }
@@ -100,6 +102,17 @@ QString IniDocument::value(const QString& section, const QString& key) const {
         return {};
     const auto it = s->firstByKey.constFind(key.toCaseFolded());
     return it == s->firstByKey.cend() ? QString() : s->values.at(*it);
+}
+
+QStringList IniDocument::firstValues(const QString& section) const {
+    const Section* s = find(section);
+    if (!s)
+        return {};
+    QStringList out;
+    out.reserve(s->firstOf.size());
+    for (const qsizetype first : s->firstOf)
+        out.append(s->values.at(first));
+    return out;
 }
 
 } // namespace vc

@@ -25,6 +25,8 @@ public:
     bool hasSection(const QString& section) const;
     QStringList keys(const QString& section) const;
     QString value(const QString& section, const QString& key) const;
+    // value() of each of keys(), in the same order, without a lookup per key.
+    QStringList firstValues(const QString& section) const;
     // The same for every copy of one parsed text, different for each parse (0
     // for a document never parsed): what is derived from a document can be kept
     // until this changes.
@@ -35,6 +37,7 @@ private:
         QString name;
         QStringList keys;
         QStringList values;
+        QList<qsizetype> firstOf;             // entry -> index of its key's first entry
         QHash<QString, qsizetype> firstByKey; // case-folded key -> index
     };
     const Section* find(const QString& section) const;

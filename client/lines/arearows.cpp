@@ -7,11 +7,11 @@ const QList<LineFields>& AreaRows::of(const IniDocument& catalogue, const QStrin
         return m_fields;
     m_fields.clear();
     const QStringList names = catalogue.keys(area);
+    const QStringList values = catalogue.firstValues(area);
     m_fields.reserve(names.size());
-    for (const QString& name : names) {
-        const QString value = catalogue.value(area, name);
-        if (!value.isEmpty())
-            m_fields.append(lineFields(name, value));
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        if (!values.at(i).isEmpty())
+            m_fields.append(lineFields(names.at(i), values.at(i)));
     }
     m_serial = catalogue.serial();
     m_area = area;

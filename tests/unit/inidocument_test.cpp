@@ -57,6 +57,14 @@ TEST(IniDocument, RepeatedSectionsMergeAndFirstKeyWins) {
                            QString()}));
     EXPECT_EQ(doc.value(QStringLiteral("a"), QStringLiteral("k")), QStringLiteral("1"));
     EXPECT_EQ(doc.value(QStringLiteral("a"), QStringLiteral("j")), QStringLiteral("3"));
+    // The bulk form answers what value() answers for each key, repeats included.
+    QStringList oneByOne;
+    for (const QString& key : doc.keys(QStringLiteral("a")))
+        oneByOne.append(doc.value(QStringLiteral("a"), key));
+    EXPECT_EQ(doc.firstValues(QStringLiteral("a")), oneByOne);
+    EXPECT_EQ(oneByOne, (QStringList{QStringLiteral("1"), QStringLiteral("1"), QStringLiteral("3"),
+                                     QString(), QString()}));
+    EXPECT_TRUE(doc.firstValues(QStringLiteral("none")).isEmpty());
 }
 
 } // namespace
