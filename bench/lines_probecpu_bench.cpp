@@ -52,16 +52,16 @@ Cost ours(int n, long* peakThreads) {
     getrusage(RUSAGE_SELF, &before);
     getrusage(RUSAGE_THREAD, &windowBefore);
     logic.probes().ailineClick();
+    sampler.stop();
     getrusage(RUSAGE_THREAD, &windowAfter);
     getrusage(RUSAGE_SELF, &after);
-    *peakThreads = std::max(sampler.peak(), linesbench::procStatus("Threads"));
+    *peakThreads = sampler.peak();
     // The sampler is the benchmark's instrument, not the client: its time is left out.
     const double cpu = seconds(after.ru_utime) - seconds(before.ru_utime) +
                        seconds(after.ru_stime) - seconds(before.ru_stime) - sampler.ownCpu();
     const double cs = double(after.ru_nvcsw - before.ru_nvcsw + after.ru_nivcsw - before.ru_nivcsw);
     const double window = seconds(windowAfter.ru_utime) - seconds(windowBefore.ru_utime) +
-                          seconds(windowAfter.ru_stime) - seconds(windowBefore.ru_stime) -
-                          sampler.ownCpu();
+                          seconds(windowAfter.ru_stime) - seconds(windowBefore.ru_stime);
     return {cpu * 1e6 / n, cs / n, window * 1e6 / n};
 }
 

@@ -79,7 +79,8 @@ int main(int argc, char** argv) {
             clock.start();
             logic.probes().ailineClick();
             times.push_back(double(clock.elapsed()));
-            peak = std::max({peak, sampler.peak(), linesbench::procStatus("Threads")});
+            sampler.stop();
+            peak = std::max(peak, sampler.peak());
             found += logic.lines().IPAddrTxt().text() == QStringLiteral("L%1").arg(fastest + 1);
             int measured = 0;
             for (const LineRow& row : logic.probes().vt2().rows())

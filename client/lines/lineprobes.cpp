@@ -12,6 +12,7 @@
 #include <QTimer>
 #include <algorithm>
 #include <chrono>
+#include <climits>
 #include <thread>
 
 namespace vc {
@@ -336,10 +337,11 @@ void LineProbes::chooseLine() {
         if (allOut && (run->open == 0 ||
                        now >= m_tpbat.lastOut() + std::chrono::milliseconds(kProbeTimeoutMs)))
             break;
-        // Nothing can end the wait before the last request is due.
+        // Nothing can end the wait before the last request is due: one sleep
+        // until then (a quit still ends it), however many lines there are.
         const auto untilLast =
             std::chrono::duration_cast<std::chrono::milliseconds>(run->lastDue.load() - now);
-        delay(std::max(kChoiceRecheckMs, int(std::min<qint64>(untilLast.count(), 250))));
+        delay(int(std::clamp<qint64>(untilLast.count(), kChoiceRecheckMs, INT_MAX)));
     }
     view.pumpMessages();
     m_aitesting = false;
