@@ -167,6 +167,12 @@ struct IcmpMux::Impl {
 
     void submit(Job job) {
         ++pendingCount;
+        // From a reply's callback, on the mux's own thread: straight into the
+        // schedule, with no lock and no hand-over; the run loop starts it when due.
+        if ((job.refused || job.to) && std::this_thread::get_id() == ioThread.load()) {
+            schedule(job);
+            return;
+        }
         {
             std::lock_guard lock(mutex);
             if (job.refused || job.to) {
@@ -179,9 +185,7 @@ struct IcmpMux::Impl {
                 return;
             }
         }
-        // A request made from a reply's callback is seen before the next poll.
-        if (std::this_thread::get_id() != ioThread.load())
-            poke();
+        poke();
     }
 
     void resolve() {
@@ -452,7 +456,8 @@ struct IcmpMux::Impl {
         ioThread = std::this_thread::get_id();
         Finished out;
         for (;;) {
-            // Callbacks may submit again without a wake-up: go on until none did.
+            // Callbacks may submit again without a wake-up: go on until nothing
+            // they asked for is due.
             for (bool more = true; more;) {
                 {
                     std::lock_guard lock(mutex);
@@ -471,8 +476,9 @@ struct IcmpMux::Impl {
                 taken.clear();
                 startDue(out, now);
                 runFinished(out);
+                const bool due = !scheduled.empty() && scheduled.front().notBefore <= now;
                 std::lock_guard lock(mutex);
-                more = !incoming.empty();
+                more = due || !incoming.empty();
             }
 
             const Clock::time_point now = Clock::now();
