@@ -219,6 +219,25 @@ TEST(LinuxIcmpPrivateNet, SilentAddressTimesOutAndLoopbackStillAnswers) {
     EXPECT_EQ(late.load(), 0);
 }
 
+TEST(LinuxIcmpPrivateNet, LargeRequestsAreStillFragmentedOnANarrowLink) {
+    SKIP_WITHOUT_ICMP();
+    Replies replies;
+    std::unique_ptr<IcmpMux> mux;
+    bool narrowed = false;
+    const std::string why = vctest::runInPrivateNet([&] {
+        narrowed = std::system("ip link set lo mtu 1280 >/dev/null 2>&1") == 0;
+        mux = std::make_unique<IcmpMux>();
+    });
+    if (!why.empty() || !narrowed)
+        GTEST_SKIP() << (why.empty() ? "cannot narrow the link" : why);
+    // Small requests go out unfragmentable, large ones may be split on the way.
+    for (const int size : {56, 548, 549, 1400, 4000})
+        mux->submit(QStringLiteral("127.0.0.1"), size, 64, 2000, replies.sink());
+    ASSERT_TRUE(replies.waitFor(5, 10000));
+    for (const EchoReply& r : replies.got)
+        EXPECT_TRUE(r.ok) << r.error.toStdString();
+}
+
 TEST(LinuxIcmpPrivateNet, PingSocketWhenTheGroupRangeAllowsIt) {
     EchoReply reply;
     std::optional<IcmpSocketKind> kind;

@@ -36,6 +36,13 @@ constexpr int kMuxReceiveBuffer = 4 * 1024 * 1024;
 // so no further call is needed to find out.
 constexpr unsigned kReceiveBatch = 8;
 constexpr std::size_t kDatagramRoom = 65536;
+// The largest payload that every IPv4 link carries whole (576-byte datagrams).
+constexpr int kWholePayload = 576 - 20 - 8;
+
+// Requests go out on one socket per TTL and per fragmenting rule.
+int socketKey(int ttl, int payloadSize) {
+    return ttl << 1 | (payloadSize <= kWholePayload ? 1 : 0);
+}
 
 // Room for one receive call's datagrams with their senders. Its pages are
 // only touched as datagrams arrive.
@@ -111,7 +118,7 @@ struct IcmpMux::Impl {
     // request leaves its entry behind; it is dropped when it reaches the front.
     struct Expiry {
         Clock::time_point at;
-        int ttl = 0;
+        int socket = 0; // its key
         std::uint16_t seq = 0;
         std::uint64_t serial = 0;
     };
@@ -228,13 +235,21 @@ struct IcmpMux::Impl {
         out.clear();
     }
 
-    Sock* socketFor(int ttl, EchoReply* reply) {
-        auto it = socks.find(ttl);
+    Sock* socketFor(int ttl, int payloadSize, EchoReply* reply) {
+        const int key = socketKey(ttl, payloadSize);
+        auto it = socks.find(key);
         if (it != socks.end())
             return &it->second;
         auto s = icmpsocket::open(kind, reply);
         if (!s || !icmpsocket::setTtl(s->fd.get(), ttl, reply))
             return nullptr;
+        // Requests too small to be fragmented anywhere go out with Don't
+        // Fragment, which spares the kernel its shared IP-ID generator on each
+        // send; larger ones may still be fragmented on the way.
+        if (payloadSize <= kWholePayload) {
+            const int probe = IP_PMTUDISC_PROBE;
+            ::setsockopt(s->fd.get(), IPPROTO_IP, IP_MTU_DISCOVER, &probe, sizeof probe);
+        }
         const int size = kMuxReceiveBuffer;
         if (::setsockopt(s->fd.get(), SOL_SOCKET, SO_RCVBUFFORCE, &size, sizeof size) != 0)
             ::setsockopt(s->fd.get(), SOL_SOCKET, SO_RCVBUF, &size, sizeof size);
@@ -243,7 +258,7 @@ struct IcmpMux::Impl {
         sock.kind = s->kind;
         sock.id = sock.kind == IcmpSocketKind::Raw ? icmpsocket::nextRawId() : 0;
         sock.nextSeq = static_cast<std::uint16_t>(icmpsocket::randomWord());
-        Sock* added = &socks.emplace(ttl, std::move(sock)).first->second;
+        Sock* added = &socks.emplace(key, std::move(sock)).first->second;
         if (epoll)
             watch(added->fd.get(), added);
         return added;
@@ -271,7 +286,7 @@ struct IcmpMux::Impl {
         if (!epoll) {
             // No wait set: sleep in short steps and look at every socket.
             ::ppoll(nullptr, 0, &until, nullptr);
-            for (auto& [ttl, sock] : socks)
+            for (auto& [key, sock] : socks)
                 drain(sock, out);
             return;
         }
@@ -308,7 +323,7 @@ struct IcmpMux::Impl {
         }
         EchoReply reply;
         reply.address = job.address;
-        Sock* sock = socketFor(job.ttl, &reply);
+        Sock* sock = socketFor(job.ttl, job.payloadSize, &reply);
         if (!sock) {
             finish(out, std::move(job.done), std::move(reply));
             return;
@@ -338,7 +353,8 @@ struct IcmpMux::Impl {
         f.payloadSize = job.payloadSize;
         f.cookie = cookie;
         f.serial = ++serials;
-        deadlines[timeoutMs].push_back({f.deadline, job.ttl, seq, f.serial});
+        deadlines[timeoutMs].push_back(
+            {f.deadline, socketKey(job.ttl, job.payloadSize), seq, f.serial});
         sock->inFlight.emplace(seq, std::move(f));
         // Loopback answers while we are still sending a burst: read as we go so
         // the socket's queue never overflows.
@@ -392,7 +408,7 @@ struct IcmpMux::Impl {
     // The request an expiry entry stands for, if it still waits.
     std::pair<Sock*, std::unordered_map<std::uint16_t, InFlight>::iterator>
     waiting(const Expiry& e) {
-        const auto s = socks.find(e.ttl);
+        const auto s = socks.find(e.socket);
         if (s == socks.end())
             return {nullptr, {}};
         auto it = s->second.inFlight.find(e.seq);
