@@ -5,7 +5,7 @@
 // context switches are voluntary + involuntary. The choice's peak thread count
 // shows that threads stay flat whatever the number of lines.
 //
-//   lines_probecpu_bench [targets] [runs]   (default: 10000 3)
+//   lines_probecpu_bench [targets] [runs]   (default: 10000 7: the machine's noise spreads single runs)
 
 #include "bench/benchstats.h"
 #include "bench/lines_benchsupport.h"
@@ -92,7 +92,7 @@ std::optional<Cost> fping(const QString& targets, int n) {
 int main(int argc, char** argv) {
     QCoreApplication app(argc, argv);
     const int n = argc > 1 ? QByteArray(argv[1]).toInt() : 10000;
-    const int runs = argc > 2 ? QByteArray(argv[2]).toInt() : 3;
+    const int runs = argc > 2 ? QByteArray(argv[2]).toInt() : 7;
     QString why;
     if (!probeIcmpSocketKind(&why)) {
         std::printf("probe CPU: skipped (%s)\n", qPrintable(why));
