@@ -5,7 +5,7 @@
 // context switches are voluntary + involuntary. The choice's peak thread count
 // shows that threads stay flat whatever the number of lines.
 //
-//   lines_probecpu_bench [targets] [runs]   (default: 10000 7: the machine's noise spreads single runs)
+//   lines_probecpu_bench [targets] [runs]   (default: 10000 7; single runs spread widely)
 
 #include "bench/benchstats.h"
 #include "bench/lines_benchsupport.h"
