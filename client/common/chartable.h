@@ -9,7 +9,8 @@ namespace vc {
 // the UTF-16 length are kept, so a conversion never shifts positions in a text.
 using CharMap = QHash<char32_t, char32_t>;
 
-// The table of the system's character conversion data; empty when it is not there.
+// The built-in table (opencc's data, the first choice of each character);
+// empty only if the build left it out.
 CharMap loadCharacterTable();
 
 // Adds `from` -> `to` when each is one code point and both take as many UTF-16 units.

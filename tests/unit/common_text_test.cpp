@@ -1,6 +1,5 @@
 #include "client/common/text.h"
 
-#include <QFile>
 #include <gtest/gtest.h>
 
 namespace {
@@ -21,8 +20,6 @@ TEST(RemoveSpaces, OnlyPlainSpaces) {
 }
 
 TEST(ToTraditional, CharacterByCharacterKeepingLength) {
-    if (!QFile::exists(QStringLiteral("/usr/share/opencc/STCharacters.ocd2")))
-        GTEST_SKIP() << "character table not installed";
     const struct {
         QString in;
         QString out;
