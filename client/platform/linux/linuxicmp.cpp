@@ -1,7 +1,7 @@
 #include "client/platform/linux/linuxicmp.h"
 
-#include "client/platform/linux/icmppacket.h"
 #include "client/platform/linux/icmpmux.h"
+#include "client/platform/linux/icmppacket.h"
 
 #include <netinet/in.h>
 #include <poll.h>
