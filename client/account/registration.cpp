@@ -2,8 +2,8 @@
 
 #include "client/account/picturecode.h"
 #include "client/base/appstate.h"
-#include "client/platform/gatewaymac.h"
 #include "client/common/langtext.h"
+#include "client/platform/gatewaymac.h"
 #include "client/platform/identity.h"
 #include "client/service/endpoints.h"
 #include "client/service/session.h"

@@ -1,7 +1,7 @@
 #include "client/lines/lineprobes.h"
 #include "client/platform/linux/icmpmux.h"
-#include "client/platform/muxechoengine.h"
 #include "client/platform/linux/linuxicmp.h"
+#include "client/platform/muxechoengine.h"
 #include "tests/netns/netnsfixture.h"
 #include "tests/support/latencylab.h"
 #include "tests/support/lines_fixture.h"

@@ -76,8 +76,8 @@ TEST(DeployConfig, TheDemoConfigurationLoadsAsItStands) {
     // The demo names Linux's backends; a Windows machine names its own.
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-    const QString text = QString::fromUtf8(file.readAll()).replace(
-        QStringLiteral("= linux"), QStringLiteral("= windows"));
+    const QString text = QString::fromUtf8(file.readAll())
+                             .replace(QStringLiteral("= linux"), QStringLiteral("= windows"));
     const auto err = vc::parseDeployConfig(text, path, c);
 #else
     const auto err = vc::loadDeployConfig(path, true, c);
