@@ -2,6 +2,7 @@
 #include "client/app/ui/mainwindow.h"
 #include "client/login/ui/loginwindow.h"
 #include "client/platform/factory/makeplatform.h"
+#include "client/widgets/fontwarmup.h"
 #include "client/widgets/qttranslation.h"
 #include "client/widgets/skin.h"
 #include "client/widgets/webengineenv.h"
@@ -62,6 +63,7 @@ void watchStartup(vc::Tfrmmain& frmmain, const QElapsedTimer& sinceStart) {
 int main(int argc, char** argv) {
     QElapsedTimer sinceStart;
     sinceStart.start();
+    vc::FontWarmUp fonts;
     vc::prepareWebEngineEnvironment();
     QApplication app(argc, argv);
     // The main window ends the process itself; hiding it to the tray must not.
@@ -84,6 +86,8 @@ int main(int argc, char** argv) {
     // Until the login window applies a language, Qt's own texts are Chinese too.
     vc::followInterfaceLanguage(client.app().langindex);
 
+    // The login window is the first to show text.
+    fonts.wait();
     vc::Tfrmmain frmmain(client);
     watchStartup(frmmain, sinceStart);
     // Without a login the window has closed and the process has ended.
