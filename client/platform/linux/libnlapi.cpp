@@ -1,8 +1,6 @@
 #include "client/platform/linux/libnlapi.h"
 
-#include <cstdio>
-#include <dlfcn.h>
-#include <type_traits>
+#include "client/base/sharedlibrary.h"
 
 namespace vc {
 
@@ -11,25 +9,12 @@ namespace {
 const LibnlApi* load() {
     // The route library brings the core library with it; its symbols are
     // found through the same handle.
-    void* library = dlopen("libnl-route-3.so.200", RTLD_NOW | RTLD_LOCAL);
-    if (!library) {
-        std::fprintf(stderr, "cannot load libnl: %s\n", dlerror());
-        return nullptr;
-    }
+    SharedLibrary library("libnl-route-3.so.200");
     static LibnlApi api{};
-    bool complete = true;
-    const auto take = [&](auto& slot, const char* name) {
-        slot = reinterpret_cast<std::remove_reference_t<decltype(slot)>>(dlsym(library, name));
-        complete = complete && slot != nullptr;
-    };
-#define VC_LIBNL_TAKE(name) take(api.name, #name);
+#define VC_LIBNL_TAKE(name) library.take(api.name, #name);
     VC_LIBNL_ENTRIES(VC_LIBNL_TAKE)
 #undef VC_LIBNL_TAKE
-    if (!complete) {
-        std::fprintf(stderr, "libnl lacks an entry point this program calls\n");
-        return nullptr;
-    }
-    return &api;
+    return library.complete() ? &api : nullptr;
 }
 
 } // namespace
