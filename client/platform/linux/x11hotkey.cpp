@@ -1,5 +1,7 @@
 #include "client/platform/linux/x11hotkey.h"
 
+#include "client/base/sharedlibrary.h"
+
 #include <QMetaObject>
 #include <QSocketNotifier>
 #include <map>
@@ -15,12 +17,54 @@ namespace vc {
 
 namespace {
 
+#define VC_XLIB_ENTRIES(X)                                                                         \
+    X(XOpenDisplay)                                                                                \
+    X(XCloseDisplay)                                                                               \
+    X(XSetErrorHandler)                                                                            \
+    X(XSync)                                                                                       \
+    X(XPending)                                                                                    \
+    X(XNextEvent)                                                                                  \
+    X(XEventsQueued)                                                                               \
+    X(XGrabKey)                                                                                    \
+    X(XUngrabKey)                                                                                  \
+    X(XKeysymToKeycode)                                                                            \
+    X(XGetModifierMapping)                                                                         \
+    X(XFreeModifiermap)
+
+struct XlibApi {
+#define VC_XLIB_SLOT(name) decltype(&::name) name = nullptr;
+    VC_XLIB_ENTRIES(VC_XLIB_SLOT)
+#undef VC_XLIB_SLOT
+};
+
+// Loaded with the first use of the hot key (Qt's display connection has
+// usually brought it into the process already): linked in, it would sit in
+// every symbol lookup of the start-up. Null when it or an entry is missing.
+const XlibApi* loadXlib() {
+    SharedLibrary library("libX11.so.6");
+    static XlibApi api{};
+#define VC_XLIB_TAKE(name) library.take(api.name, #name);
+    VC_XLIB_ENTRIES(VC_XLIB_TAKE)
+#undef VC_XLIB_TAKE
+    return library.complete() ? &api : nullptr;
+}
+
+const XlibApi* xlibApi() {
+    static const XlibApi* const api = loadXlib();
+    return api;
+}
+
+// Only reached once a display has been opened through it.
+const XlibApi& xlib() {
+    return *xlibApi();
+}
+
 struct DisplayCloser {
-    void operator()(Display* display) const { XCloseDisplay(display); }
+    void operator()(Display* display) const { xlib().XCloseDisplay(display); }
 };
 
 struct ModifierMapFree {
-    void operator()(XModifierKeymap* map) const { XFreeModifiermap(map); }
+    void operator()(XModifierKeymap* map) const { xlib().XFreeModifiermap(map); }
 };
 
 // Xlib's error handler is process-wide and the default one exits, so a grab
@@ -30,11 +74,11 @@ class ErrorTrap {
 public:
     explicit ErrorTrap(Display* display) : lock_(mutex()), display_(display) {
         current() = {display, false, nullptr};
-        current().previous = XSetErrorHandler(&ErrorTrap::onError);
+        current().previous = xlib().XSetErrorHandler(&ErrorTrap::onError);
     }
     ~ErrorTrap() {
-        XSync(display_, False);
-        XSetErrorHandler(current().previous);
+        xlib().XSync(display_, False);
+        xlib().XSetErrorHandler(current().previous);
         current() = {};
     }
     ErrorTrap(const ErrorTrap&) = delete;
@@ -43,7 +87,7 @@ public:
     // Waits for the server to answer everything sent so far; true when
     // nothing failed since the last call.
     bool sync() {
-        XSync(display_, False);
+        xlib().XSync(display_, False);
         return !std::exchange(current().failed, false);
     }
 
@@ -85,8 +129,9 @@ KeySym keysymFor(const QString& keyName) {
 
 // The modifier bit a key such as Num_Lock is mapped to, or 0.
 unsigned modifierOf(Display* display, KeySym sym) {
-    const KeyCode code = XKeysymToKeycode(display, sym);
-    const std::unique_ptr<XModifierKeymap, ModifierMapFree> map(XGetModifierMapping(display));
+    const KeyCode code = xlib().XKeysymToKeycode(display, sym);
+    const std::unique_ptr<XModifierKeymap, ModifierMapFree> map(
+        xlib().XGetModifierMapping(display));
     if (code == 0 || !map)
         return 0;
     for (int mod = 0; mod < 8; ++mod)
@@ -115,9 +160,9 @@ struct X11HotKey::Impl {
     bool open();
 
     void drain() {
-        while (XPending(dpy()) > 0) {
+        while (xlib().XPending(dpy()) > 0) {
             XEvent event;
-            XNextEvent(dpy(), &event);
+            xlib().XNextEvent(dpy(), &event);
             if (event.type != KeyPress)
                 continue;
             for (const auto& [id, code] : keys) {
@@ -134,7 +179,7 @@ struct X11HotKey::Impl {
     // XSync may have read events into Xlib's queue, where the socket notifier
     // does not see them.
     void drainLater() {
-        if (XEventsQueued(dpy(), QueuedAlready) > 0)
+        if (xlib().XEventsQueued(dpy(), QueuedAlready) > 0)
             QMetaObject::invokeMethod(
                 notifier.get(), [this] { drain(); }, Qt::QueuedConnection);
     }
@@ -142,12 +187,12 @@ struct X11HotKey::Impl {
     bool grab(KeyCode code) {
         ErrorTrap trap(dpy());
         for (const unsigned mods : lockStates)
-            XGrabKey(dpy(), code, mods, root, False, GrabModeAsync, GrabModeAsync);
+            xlib().XGrabKey(dpy(), code, mods, root, False, GrabModeAsync, GrabModeAsync);
         const bool granted = trap.sync();
         if (!granted) {
             // Release the combinations that did succeed.
             for (const unsigned mods : lockStates)
-                XUngrabKey(dpy(), code, mods, root);
+                xlib().XUngrabKey(dpy(), code, mods, root);
             trap.sync();
         }
         drainLater();
@@ -157,7 +202,7 @@ struct X11HotKey::Impl {
     void ungrab(KeyCode code) {
         ErrorTrap trap(dpy());
         for (const unsigned mods : lockStates)
-            XUngrabKey(dpy(), code, mods, root);
+            xlib().XUngrabKey(dpy(), code, mods, root);
         trap.sync();
     }
 };
@@ -173,7 +218,9 @@ bool X11HotKey::Impl::open() {
     if (tried)
         return display != nullptr;
     tried = true;
-    display.reset(XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.constData()));
+    if (!xlibApi())
+        return false;
+    display.reset(xlib().XOpenDisplay(displayName.isEmpty() ? nullptr : displayName.constData()));
     if (!display)
         return false;
     root = DefaultRootWindow(dpy());
@@ -206,7 +253,7 @@ bool X11HotKey::registerKey(int id, const QString& keyName) {
         return false;
     unregisterKey(id);
     const KeySym sym = keysymFor(keyName);
-    const KeyCode code = sym == NoSymbol ? 0 : XKeysymToKeycode(d->dpy(), sym);
+    const KeyCode code = sym == NoSymbol ? 0 : xlib().XKeysymToKeycode(d->dpy(), sym);
     if (code == 0)
         return false;
     for (const auto& [otherId, otherCode] : d->keys)
