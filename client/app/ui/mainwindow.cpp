@@ -42,7 +42,6 @@ Tfrmmain::Tfrmmain(ClientAssembly& assembly, QWidget* parent)
     : QMainWindow(parent), m_client(assembly) {
     setObjectName(QStringLiteral("frmmain"));
     setWindowTitle(assembly.app().title);
-    setStyleSheet(skinStyleSheet());
     // The logic only holds the views; nothing calls them before the window is built.
     assembly.attachViews(*this, *this, this);
     m_openers.settings = [this] { openSettingsWindow(true); };
@@ -73,6 +72,8 @@ void Tfrmmain::buildWindow() {
     if (m_built)
         return;
     m_built = true;
+    // Here, not at start: styling the hidden window would delay the login's first frame.
+    setStyleSheet(skinStyleSheet());
     buildClientArea();
     buildMenus();
     buildTray();
