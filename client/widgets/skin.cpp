@@ -34,7 +34,10 @@ QString skinStyleSheet() {
         "QRadioButton::indicator { border-radius: 6px; }"
         "QCheckBox::indicator:checked, QRadioButton::indicator:checked {"
         "  background-color: #5fb0ff; border-color: #ffffff; }"
-        "QCheckBox::indicator:checked { image: url(:/skin/tick.xpm); }"
+        // A GIF: Qt's GIF plug-in claims that suffix, so only it is loaded to read the
+        // tick; for any other suffix every image plug-in would be loaded and asked,
+        // in the middle of the login window's first frame.
+        "QCheckBox::indicator:checked { image: url(:/skin/tick.gif); }"
         // Disabled groups grey their captions, as the window's own controls do.
         "QLabel:disabled, QCheckBox:disabled, QRadioButton:disabled, QGroupBox:disabled {"
         "  color: #7d8496; }"
