@@ -36,12 +36,15 @@ QStringList tempFiles(const QString& hiveFile) {
     const QFileInfo info(hiveFile);
     const QString name = info.fileName();
     const QDir dir = info.dir();
+    const QString ofFile = name + kTempInfix;
+    const QString ofBackup = name + QStringLiteral(".bak") + kTempInfix;
     QStringList out;
-    for (const QString& temp :
-         dir.entryList({name + kTempInfix + QLatin1Char('*'),
-                        name + QStringLiteral(".bak") + kTempInfix + QLatin1Char('*')},
-                       QDir::Files | QDir::Hidden | QDir::System))
-        out << dir.filePath(temp);
+    // Prefixes compared by hand: name filters would compile a pattern each
+    // time, and this runs for both hives at every start.
+    for (const QString& entry : dir.entryList(QDir::Files | QDir::Hidden | QDir::System))
+        if (entry.startsWith(ofFile, Qt::CaseInsensitive) ||
+            entry.startsWith(ofBackup, Qt::CaseInsensitive))
+            out << dir.filePath(entry);
     return out;
 }
 
