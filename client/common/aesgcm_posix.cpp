@@ -2,6 +2,7 @@
 
 #include "client/base/sharedlibrary.h"
 
+#include <cstring>
 #include <memory>
 #include <openssl/crypto.h>
 #include <openssl/evp.h>
@@ -22,8 +23,7 @@ namespace {
     X(EVP_DecryptInit_ex)                                                                          \
     X(EVP_DecryptUpdate)                                                                           \
     X(EVP_DecryptFinal_ex)                                                                         \
-    X(RAND_bytes)                                                                                  \
-    X(OPENSSL_cleanse)
+    X(RAND_bytes)
 
 struct CryptoApi {
 #define VC_CRYPTO_SLOT(name) decltype(&::name) name = nullptr;
@@ -121,16 +121,9 @@ std::optional<QByteArray> open(const QByteArray& key, QByteArrayView nonce, QByt
 }
 
 void wipe(QByteArray& a) {
-    if (!a.isEmpty()) {
-        if (const CryptoApi* c = crypto()) {
-            c->OPENSSL_cleanse(a.data(), static_cast<size_t>(a.size()));
-        } else {
-            // Without the library, a write the compiler cannot drop.
-            volatile char* p = a.data();
-            for (qsizetype i = 0; i < a.size(); ++i)
-                p[i] = 0;
-        }
-    }
+    // No need to load the library for this.
+    if (!a.isEmpty())
+        explicit_bzero(a.data(), static_cast<size_t>(a.size()));
     a.clear();
 }
 
