@@ -4,7 +4,6 @@
 
 #include <cstring>
 #include <memory>
-#include <openssl/crypto.h>
 #include <openssl/evp.h>
 #include <openssl/rand.h>
 
