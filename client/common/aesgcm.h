@@ -5,7 +5,7 @@
 #include <optional>
 
 // AES-256-GCM and a strong random source, from the system's own crypto library
-// (OpenSSL on POSIX, CNG on Windows).
+// (Nettle on POSIX, CNG on Windows).
 namespace vc::aesgcm {
 
 inline constexpr int kKeyBytes = 32;

@@ -2,125 +2,130 @@
 
 #include "client/base/sharedlibrary.h"
 
+#include <cerrno>
+#include <cstdint>
 #include <cstring>
-#include <memory>
-#include <openssl/evp.h>
-#include <openssl/rand.h>
+#include <nettle/gcm.h>
+#include <nettle/memops.h>
+#include <sys/random.h>
 
 namespace vc::aesgcm {
 
 namespace {
 
-#define VC_CRYPTO_ENTRIES(X)                                                                       \
-    X(EVP_CIPHER_CTX_new)                                                                          \
-    X(EVP_CIPHER_CTX_free)                                                                         \
-    X(EVP_CIPHER_CTX_ctrl)                                                                         \
-    X(EVP_aes_256_gcm)                                                                             \
-    X(EVP_EncryptInit_ex)                                                                          \
-    X(EVP_EncryptUpdate)                                                                           \
-    X(EVP_EncryptFinal_ex)                                                                         \
-    X(EVP_DecryptInit_ex)                                                                          \
-    X(EVP_DecryptUpdate)                                                                           \
-    X(EVP_DecryptFinal_ex)                                                                         \
-    X(RAND_bytes)
+// Nettle rather than libcrypto: it has no providers or configuration to set up
+// and a few hundred symbols to bind, so reading a remembered password while the
+// login window is built costs a fraction of a millisecond instead of several.
+#define VC_NETTLE_ENTRIES(X)                                                                       \
+    X(nettle_gcm_aes256_set_key)                                                                   \
+    X(nettle_gcm_aes256_set_iv)                                                                    \
+    X(nettle_gcm_aes256_update)                                                                    \
+    X(nettle_gcm_aes256_encrypt)                                                                   \
+    X(nettle_gcm_aes256_decrypt)                                                                   \
+    X(nettle_gcm_aes256_digest)                                                                    \
+    X(nettle_memeql_sec)
 
-struct CryptoApi {
-#define VC_CRYPTO_SLOT(name) decltype(&::name) name = nullptr;
-    VC_CRYPTO_ENTRIES(VC_CRYPTO_SLOT)
-#undef VC_CRYPTO_SLOT
+struct NettleApi {
+#define VC_NETTLE_SLOT(name) decltype(&::name) name = nullptr;
+    VC_NETTLE_ENTRIES(VC_NETTLE_SLOT)
+#undef VC_NETTLE_SLOT
 };
 
-// Loaded with the first use: only a remembered password needs it, and linked in
-// it would be loaded and relocated before the login window draws.
-const CryptoApi* load() {
-    SharedLibrary library("libcrypto.so.3");
-    static CryptoApi api{};
-#define VC_CRYPTO_TAKE(name) library.take(api.name, #name);
-    VC_CRYPTO_ENTRIES(VC_CRYPTO_TAKE)
-#undef VC_CRYPTO_TAKE
+// Loaded with the first use: only a remembered password needs it.
+const NettleApi* load() {
+    SharedLibrary library("libnettle.so.8");
+    static NettleApi api{};
+#define VC_NETTLE_TAKE(name) library.take(api.name, #name);
+    VC_NETTLE_ENTRIES(VC_NETTLE_TAKE)
+#undef VC_NETTLE_TAKE
     return library.complete() ? &api : nullptr;
 }
 
-const CryptoApi* crypto() {
-    static const CryptoApi* const api = load();
+const NettleApi* nettle() {
+    static const NettleApi* const api = load();
     return api;
 }
 
-struct CtxFree {
-    void operator()(EVP_CIPHER_CTX* ctx) const { crypto()->EVP_CIPHER_CTX_free(ctx); }
-};
-using Ctx = std::unique_ptr<EVP_CIPHER_CTX, CtxFree>;
+// The key schedule, wiped when it goes.
+class Gcm {
+public:
+    Gcm(const NettleApi& n, const QByteArray& key, QByteArrayView nonce, QByteArrayView aad)
+        : m_n(n) {
+        m_n.nettle_gcm_aes256_set_key(&m_ctx, bytes(key));
+        m_n.nettle_gcm_aes256_set_iv(&m_ctx, size_t(nonce.size()), bytes(nonce));
+        m_n.nettle_gcm_aes256_update(&m_ctx, size_t(aad.size()), bytes(aad));
+    }
+    ~Gcm() { explicit_bzero(&m_ctx, sizeof m_ctx); }
+    Gcm(const Gcm&) = delete;
+    Gcm& operator=(const Gcm&) = delete;
 
-const unsigned char* bytes(QByteArrayView a) {
-    return reinterpret_cast<const unsigned char*>(a.data());
-}
-unsigned char* bytes(QByteArray& a) {
-    return reinterpret_cast<unsigned char*>(a.data());
-}
+    void encrypt(QByteArrayView in, char* out) {
+        m_n.nettle_gcm_aes256_encrypt(&m_ctx, size_t(in.size()), out8(out), bytes(in));
+    }
+    void decrypt(QByteArrayView in, char* out) {
+        m_n.nettle_gcm_aes256_decrypt(&m_ctx, size_t(in.size()), out8(out), bytes(in));
+    }
+    void tag(char* out) { m_n.nettle_gcm_aes256_digest(&m_ctx, kTagBytes, out8(out)); }
+
+private:
+    static const uint8_t* bytes(QByteArrayView a) {
+        return reinterpret_cast<const uint8_t*>(a.data());
+    }
+    static uint8_t* out8(char* p) { return reinterpret_cast<uint8_t*>(p); }
+
+    const NettleApi& m_n;
+    gcm_aes256_ctx m_ctx{};
+};
 
 } // namespace
 
 QByteArray randomBytes(int size) {
-    const CryptoApi* c = crypto();
-    QByteArray out(size, '\0');
-    if (!c || size <= 0 || c->RAND_bytes(bytes(out), size) != 1)
+    if (size <= 0)
         return {};
+    QByteArray out(size, '\0');
+    qsizetype done = 0;
+    while (done < out.size()) {
+        const ssize_t n = getrandom(out.data() + done, size_t(out.size() - done), 0);
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return {};
+        done += n;
+    }
     return out;
 }
 
 std::optional<QByteArray> seal(const QByteArray& key, QByteArrayView nonce, QByteArrayView aad,
                                QByteArrayView plain) {
-    const CryptoApi* c = crypto();
-    if (!c || !sizesFit(key, nonce, aad, plain))
+    const NettleApi* n = nettle();
+    if (!n || !sizesFit(key, nonce, aad, plain))
         return std::nullopt;
     QByteArray out(plain.size() + kTagBytes, '\0');
-    Ctx ctx(c->EVP_CIPHER_CTX_new());
-    int len = 0;
-    if (!ctx ||
-        c->EVP_EncryptInit_ex(ctx.get(), c->EVP_aes_256_gcm(), nullptr, nullptr, nullptr) != 1 ||
-        c->EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) != 1 ||
-        c->EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), bytes(nonce)) != 1 ||
-        c->EVP_EncryptUpdate(ctx.get(), nullptr, &len, bytes(aad), int(aad.size())) != 1 ||
-        c->EVP_EncryptUpdate(ctx.get(), bytes(out), &len, bytes(plain), int(plain.size())) != 1)
-        return std::nullopt;
-    int total = len;
-    if (c->EVP_EncryptFinal_ex(ctx.get(), bytes(out) + total, &len) != 1)
-        return std::nullopt;
-    total += len;
-    if (total != plain.size() ||
-        c->EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, bytes(out) + total) != 1)
-        return std::nullopt;
+    Gcm gcm(*n, key, nonce, aad);
+    gcm.encrypt(plain, out.data());
+    gcm.tag(out.data() + plain.size());
     return out;
 }
 
 std::optional<QByteArray> open(const QByteArray& key, QByteArrayView nonce, QByteArrayView aad,
                                QByteArrayView sealed) {
-    const CryptoApi* c = crypto();
-    if (!c || sealed.size() < kTagBytes || !sizesFit(key, nonce, aad, sealed))
+    const NettleApi* n = nettle();
+    if (!n || sealed.size() < kTagBytes || !sizesFit(key, nonce, aad, sealed))
         return std::nullopt;
-    const qsizetype textLen = sealed.size() - kTagBytes;
-    QByteArray tag = sealed.last(kTagBytes).toByteArray();
-    QByteArray text(textLen, '\0');
-    Ctx ctx(c->EVP_CIPHER_CTX_new());
-    int len = 0;
-    const bool ok =
-        ctx &&
-        c->EVP_DecryptInit_ex(ctx.get(), c->EVP_aes_256_gcm(), nullptr, nullptr, nullptr) == 1 &&
-        c->EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr) == 1 &&
-        c->EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, bytes(key), bytes(nonce)) == 1 &&
-        c->EVP_DecryptUpdate(ctx.get(), nullptr, &len, bytes(aad), int(aad.size())) == 1 &&
-        c->EVP_DecryptUpdate(ctx.get(), bytes(text), &len, bytes(sealed), int(textLen)) == 1 &&
-        c->EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, bytes(tag)) == 1 &&
-        c->EVP_DecryptFinal_ex(ctx.get(), bytes(text) + len, &len) == 1;
-    if (!ok) {
-        wipe(text);
+    const QByteArrayView text = sealed.first(sealed.size() - kTagBytes);
+    QByteArray plain(text.size(), '\0');
+    char tag[kTagBytes];
+    Gcm gcm(*n, key, nonce, aad);
+    gcm.decrypt(text, plain.data());
+    gcm.tag(tag);
+    if (!n->nettle_memeql_sec(tag, sealed.last(kTagBytes).data(), kTagBytes)) {
+        wipe(plain);
         return std::nullopt;
     }
-    return text;
+    return plain;
 }
 
 void wipe(QByteArray& a) {
-    // No need to load the library for this.
     if (!a.isEmpty())
         explicit_bzero(a.data(), static_cast<size_t>(a.size()));
     a.clear();

@@ -1,3 +1,4 @@
+#include "client/common/aesgcm.h"
 #include "client/common/secretbox.h"
 #include "tests/support/nativekeystore.h"
 
@@ -111,6 +112,40 @@ TEST_F(SecretBoxTest, DamagedKeyFileIsReplacedAndUnusableStoreGivesNothing) {
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     SecretBox nowhere(blocker.fileName() + QStringLiteral("/store"));
     EXPECT_EQ(nowhere.protect(QStringLiteral("pw")), QString());
+}
+
+// A published AES-256-GCM vector (96-bit IV, associated data, a partial last
+// block): every backend must seal exactly this, or stored passwords would not
+// open after the backend changes.
+TEST(AesGcm, MatchesThePublishedVectorAndRejectsAnyChange) {
+    using namespace vc::aesgcm;
+    const QByteArray key =
+        QByteArray::fromHex("feffe9928665731c6d6a8f9467308308feffe9928665731c6d6a8f9467308308");
+    const QByteArray nonce = QByteArray::fromHex("cafebabefacedbaddecaf888");
+    const QByteArray aad = QByteArray::fromHex("feedfacedeadbeeffeedfacedeadbeefabaddad2");
+    const QByteArray plain =
+        QByteArray::fromHex("d9313225f88406e5a55909c5aff5269a86a7a9531534f7da2e4c303d8a318a72"
+                            "1c3c0c95956809532fcf0e2449a6b525b16aedf5aa0de657ba637b39");
+    const QByteArray sealed =
+        QByteArray::fromHex("522dc1f099567d07f47f37a32a84427d643a8cdcbfe5c0c97598a2bd2555d1aa"
+                            "8cb08e48590dbb3da7b08b1056828838c5f61e6393ba7a0abcc9f662"
+                            "76fc6ece0f4e1768cddf8853bb2d551b");
+
+    EXPECT_EQ(seal(key, nonce, aad, plain).value_or(QByteArray()).toHex(), sealed.toHex());
+    EXPECT_EQ(open(key, nonce, aad, sealed).value_or(QByteArray()).toHex(), plain.toHex());
+    // Empty text: the tag alone.
+    EXPECT_EQ(seal(key, nonce, {}, {}).value_or(QByteArray()).size(), kTagBytes);
+
+    QByteArray otherAad = aad;
+    otherAad[0] = static_cast<char>(otherAad.at(0) ^ 1);
+    QByteArray otherNonce = nonce;
+    otherNonce[11] = static_cast<char>(otherNonce.at(11) ^ 1);
+    EXPECT_FALSE(open(key, nonce, otherAad, sealed));
+    EXPECT_FALSE(open(key, otherNonce, aad, sealed));
+    EXPECT_FALSE(open(key, nonce, aad, sealed.left(kTagBytes - 1)));
+    EXPECT_FALSE(open(key.left(16), nonce, aad, sealed));
+    EXPECT_EQ(randomBytes(32).size(), 32);
+    EXPECT_NE(randomBytes(16), randomBytes(16));
 }
 
 } // namespace
