@@ -1,3 +1,4 @@
+#include "client/widgets/fontwarmup.h"
 #include "client/widgets/skin.h"
 #include "client/widgets/webengineenv.h"
 
@@ -14,9 +15,12 @@ extern "C" const char* __asan_default_options() {
 // Window tests run on the offscreen platform with a real application object.
 int main(int argc, char** argv) {
     qputenv("QT_QPA_PLATFORM", "offscreen");
+    // Fonts, web engine and skin as the program sets them up.
+    vc::FontWarmUp fonts;
     vc::prepareWebEngineEnvironment();
     QApplication app(argc, argv);
-    vc::useSkinFont(); // as the program does
+    vc::useSkinFont();
+    fonts.wait();
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

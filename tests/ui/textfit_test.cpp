@@ -12,6 +12,7 @@
 #include "client/login/ui/loginwindow.h"
 #include "client/settings/ui/settingswindow.h"
 #include "client/widgets/qttranslation.h"
+#include "client/widgets/skin.h"
 #include "tests/ui/ui_support.h"
 
 #include <QCheckBox>
@@ -28,6 +29,10 @@
 #include <QTabBar>
 #include <QTemporaryDir>
 #include <gtest/gtest.h>
+#ifdef VC_FONTCONFIG_TEST
+#include <QFontInfo>
+#include <fontconfig/fontconfig.h>
+#endif
 
 using namespace vc;
 
@@ -278,5 +283,32 @@ INSTANTIATE_TEST_SUITE_P(Languages, TextFit, ::testing::Values(-1, 0, 1, 2),
                                  return std::string("Designed");
                              }
                          });
+
+#ifdef VC_FONTCONFIG_TEST
+// The windows were laid out for the skin's Latin face; the program asks
+// fontconfig for its OpenType cut (the Type 1 cut of the same outlines opens ten
+// times slower), and the face must still be found.
+TEST(SkinFont, LatinFaceIsFoundInItsOpenTypeCut) {
+    const QByteArray family = skinFont().families().value(0).toUtf8();
+    FcPattern* want = FcPatternCreate();
+    FcPatternAddString(want, FC_FAMILY, reinterpret_cast<const FcChar8*>(family.constData()));
+    FcConfigSubstitute(nullptr, want, FcMatchPattern);
+    FcDefaultSubstitute(want);
+    FcResult result = FcResultNoMatch;
+    FcPattern* got = FcFontMatch(nullptr, want, &result);
+    FcPatternDestroy(want);
+    ASSERT_TRUE(got);
+    FcChar8* gotFamily = nullptr;
+    FcChar8* format = nullptr;
+    FcPatternGetString(got, FC_FAMILY, 0, &gotFamily);
+    FcPatternGetString(got, FC_FONTFORMAT, 0, &format);
+    const QByteArray matched(reinterpret_cast<const char*>(gotFamily));
+    const QByteArray matchedFormat(reinterpret_cast<const char*>(format));
+    FcPatternDestroy(got);
+    EXPECT_EQ(matched, family) << "the skin's face is not installed";
+    EXPECT_EQ(matchedFormat, "CFF");
+    EXPECT_EQ(QFontInfo(skinFont()).family(), QString::fromUtf8(family));
+}
+#endif
 
 } // namespace
