@@ -112,6 +112,36 @@ TEST(IcmpMux, ManyInFlightOnLoopbackAllAnswer) {
     EXPECT_EQ(mux.pending(), 0);
 }
 
+// A paced series handed over at once: every request leaves at its time or
+// later (the engine may serve a few together), never before, and all answer.
+TEST(IcmpMux, PacedRequestsNeverLeaveBeforeTheirTime) {
+    SKIP_WITHOUT_ICMP();
+    using Clock = std::chrono::steady_clock;
+    IcmpMux mux;
+    std::mutex mutex;
+    std::condition_variable cv;
+    std::vector<std::pair<Clock::time_point, bool>> answered(40);
+    int count = 0;
+    const Clock::time_point start = Clock::now() + std::chrono::milliseconds(20);
+    for (int i = 0; i < int(answered.size()); ++i) {
+        mux.submit(
+            QStringLiteral("127.3.0.%1").arg(i + 1), 56, 64, 2000,
+            [&, i](const EchoReply& r) {
+                std::lock_guard lock(mutex);
+                answered[std::size_t(i)] = {Clock::now(), r.ok};
+                ++count;
+                cv.notify_all();
+            },
+            start + std::chrono::milliseconds(i));
+    }
+    std::unique_lock lock(mutex);
+    ASSERT_TRUE(cv.wait_for(lock, std::chrono::seconds(10), [&] { return count == 40; }));
+    for (int i = 0; i < int(answered.size()); ++i) {
+        EXPECT_TRUE(answered[std::size_t(i)].second) << i;
+        EXPECT_GE(answered[std::size_t(i)].first, start + std::chrono::milliseconds(i)) << i;
+    }
+}
+
 TEST(IcmpSocket, DottedAddressesAreReadAsInetPtonReadsThem) {
     const char* cases[] = {"1.2.3.4",   "0.0.0.0",  "255.255.255.255", "127.0.3.7", "10.0.0.255",
                            "01.2.3.4",  "1.2.3.04", "00.0.0.0",        "256.1.1.1", "1.2.3",

@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <sys/epoll.h>
 #include <sys/eventfd.h>
+#include <sys/prctl.h>
 #include <sys/socket.h>
 #include <sys/uio.h>
 #include <time.h>
@@ -38,6 +39,8 @@ constexpr unsigned kReceiveBatch = 8;
 constexpr std::size_t kDatagramRoom = 65536;
 // The largest payload that every IPv4 link carries whole (576-byte datagrams).
 constexpr int kWholePayload = 576 - 20 - 8;
+// How late the engine's timers may fire (see `run`).
+constexpr unsigned long kTimerSlackNs = 1000000;
 
 // Requests go out on one socket per TTL and per fragmenting rule.
 int socketKey(int ttl, int payloadSize) {
@@ -273,8 +276,8 @@ struct IcmpMux::Impl {
         ::epoll_ctl(epoll.get(), EPOLL_CTL_ADD, fd, &e);
     }
 
-    // Sleeps until a descriptor is ready or `next` has come; nanoseconds, so
-    // a paced series keeps its spacing.
+    // Sleeps until a descriptor is ready or `next` has come (at most the
+    // thread's timer slack later).
     void wait(std::optional<Clock::time_point> next, Clock::time_point now, Finished& out) {
         timespec until{};
         if (next) {
@@ -470,6 +473,13 @@ struct IcmpMux::Impl {
 
     void run() {
         ioThread = std::this_thread::get_id();
+        // The thread's timers may fire up to a millisecond late, so the kernel
+        // wakes it once for requests and time-outs that fall due together: at
+        // the smart choice's pace of one request per millisecond, one wake-up
+        // per two requests instead of one each, and a wake-up is most of what
+        // a probe costs. Nothing goes out early, and latencies are measured
+        // from the send and shown in whole milliseconds.
+        ::prctl(PR_SET_TIMERSLACK, kTimerSlackNs);
         Finished out;
         for (;;) {
             // Callbacks may submit again without a wake-up: go on until nothing
