@@ -40,12 +40,13 @@ struct Fontconfig {
     void load() const {
         if (ruled()) {
             void* config = loadConfig();
-            const bool ok = config && parse(config, kPreferOpenType, 1) && buildFonts(config) &&
-                            setCurrent(config);
-            if (config)
-                destroy(config); // the current configuration holds its own reference
-            if (ok)
+            // Once current, the configuration is kept for the life of the
+            // process (older fontconfig takes no reference of its own).
+            if (config && parse(config, kPreferOpenType, 1) && buildFonts(config) &&
+                setCurrent(config))
                 return;
+            if (config)
+                destroy(config);
         }
         init();
     }
