@@ -40,13 +40,14 @@ struct Fontconfig {
     void load() const {
         if (ruled()) {
             void* config = loadConfig();
-            // Once current, the configuration is kept for the life of the
-            // process (older fontconfig takes no reference of its own).
-            if (config && parse(config, kPreferOpenType, 1) && buildFonts(config) &&
-                setCurrent(config))
-                return;
+            const bool ok = config && parse(config, kPreferOpenType, 1) && buildFonts(config) &&
+                            setCurrent(config);
+            // Made current, it holds a reference of its own (fontconfig 2.12 on;
+            // parsing from memory needs 2.12.91), released when fontconfig ends.
             if (config)
                 destroy(config);
+            if (ok)
+                return;
         }
         init();
     }
